@@ -1,0 +1,13 @@
+#pragma once
+// Files embedded in the binary at build time: the pictures by their "bytes://" keys and the
+// interface font by its name "Montserrat".
+
+#include <span>
+#include <string_view>
+
+namespace quarven {
+
+// The bytes of an embedded file; empty when the key is unknown.
+std::span<const unsigned char> embedded_asset(std::string_view key);
+
+}  // namespace quarven
