@@ -1,0 +1,22 @@
+#pragma once
+// TOML text of the records: profiles and "Settings.toml". Pure functions, no file access.
+
+#include <string>
+#include <string_view>
+
+#include "config/records.hpp"
+#include "config/result.hpp"
+
+namespace quarven {
+
+Result<PedalsConfig> parse_pedals_config(std::string_view text);
+Result<HandBrakeConfig> parse_handbrake_config(std::string_view text);
+Result<ButtonBoxConfig> parse_button_box_config(std::string_view text);
+Result<SettingsConfig> parse_settings_config(std::string_view text);
+
+Result<std::string> pedals_config_to_toml(const PedalsConfig& config);
+Result<std::string> handbrake_config_to_toml(const HandBrakeConfig& config);
+Result<std::string> button_box_config_to_toml(const ButtonBoxConfig& config);
+Result<std::string> settings_config_to_toml(const SettingsConfig& config);
+
+}  // namespace quarven
