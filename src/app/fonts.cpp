@@ -1,13 +1,96 @@
 #include "app/fonts.hpp"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "app/assets.hpp"
+
 namespace quarven {
 
-// Interim: ImGui's own font until the embedded font is baked here.
-void install_fonts(ImGuiIO& io) { io.Fonts->AddFontDefault(); }
+namespace {
 
-ImFont* font_of_size(float) {
+constexpr const char* MONOSPACE_NAME = "Monospace";
+
+// Latin-1, Latin Extended-A and the common punctuation (dashes, quotes, ellipsis).
+constexpr ImWchar GLYPH_RANGES[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0};
+
+bool g_montserrat = false;
+
+bool is_monospace(const ImFont* font) {
+    return font->ConfigData != nullptr && std::strcmp(font->ConfigData->Name, MONOSPACE_NAME) == 0;
+}
+
+ImFontConfig font_config(float size, const char* name) {
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;  // the bytes are embedded in the binary
+    cfg.SizePixels = size;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 1;
+    std::snprintf(cfg.Name, sizeof(cfg.Name), "%s", name);
+    return cfg;
+}
+
+}  // namespace
+
+void install_fonts(ImGuiIO& io) {
+    ImFontAtlas* atlas = io.Fonts;
+    const std::span<const unsigned char> ttf = embedded_asset("Montserrat");
+    // stb_truetype reads the bytes in place and never writes them.
+    void* data = const_cast<unsigned char*>(ttf.data());
+    const int data_size = static_cast<int>(ttf.size());
+    g_montserrat = !ttf.empty();
+
+    ImFont* body = nullptr;
+    for (const float size : FONT_SIZES) {
+        char name[40];
+        std::snprintf(name, sizeof(name), "Montserrat %g px", static_cast<double>(size));
+        ImFontConfig cfg = font_config(size, name);
+        ImFont* font = nullptr;
+        if (g_montserrat) {
+            font = atlas->AddFontFromMemoryTTF(data, data_size, size, &cfg, GLYPH_RANGES);
+        } else {
+            font = atlas->AddFontDefault(&cfg);
+        }
+        if (size == BODY_FONT_SIZE) body = font;
+    }
+
+    ImFontConfig mono = font_config(MONOSPACE_FONT_SIZE, MONOSPACE_NAME);
+    mono.OversampleH = 1;
+    mono.PixelSnapH = true;
+    atlas->AddFontDefault(&mono);
+    if (g_montserrat) {
+        ImFontConfig merge = font_config(MONOSPACE_FONT_SIZE, MONOSPACE_NAME);
+        merge.MergeMode = true;
+        atlas->AddFontFromMemoryTTF(data, data_size, MONOSPACE_FONT_SIZE, &merge, GLYPH_RANGES);
+    }
+    io.FontDefault = body;
+}
+
+bool montserrat_installed() { return g_montserrat; }
+
+ImFont* font_of_size(float size) {
     ImGuiIO& io = ImGui::GetIO();
-    return io.Fonts->Fonts.empty() ? nullptr : io.Fonts->Fonts[0];
+    ImFont* best = nullptr;
+    float best_distance = 0;
+    for (ImFont* font : io.Fonts->Fonts) {
+        if (is_monospace(font)) continue;
+        const float distance = std::fabs(font->FontSize - size);
+        if (best == nullptr || distance < best_distance) {
+            best = font;
+            best_distance = distance;
+        }
+    }
+    return best != nullptr ? best : ImGui::GetFont();
+}
+
+ImFont* monospace_font() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (ImFont* font : io.Fonts->Fonts) {
+        if (is_monospace(font)) return font;
+    }
+    return font_of_size(MONOSPACE_FONT_SIZE);
 }
 
 }  // namespace quarven

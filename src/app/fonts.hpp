@@ -1,24 +1,38 @@
 #pragma once
-// The interface font, baked at every size the screens use.
+// The interface font, Montserrat Medium, baked at every size the screens use.
 
 #include <imgui.h>
 
 namespace quarven {
 
-// Body text size, used wherever no other size is given.
+// The sizes baked into the atlas, in pixels.
+inline constexpr float FONT_SIZES[] = {12.0f, 14.0f, 16.0f, 20.0f, 24.0f, 32.0f};
+
+// Body text size, used wherever no other size is given (labels, buttons, text fields).
 inline constexpr float BODY_FONT_SIZE = 14.0f;
 
-// Adds the font at every size to the atlas of io and makes the body size the default.
-// Without the embedded font (which should not happen) ImGui's own font stands in.
+// The monospace font's size: ImGui's own monospace font at its native size, crisp on screen.
+inline constexpr float MONOSPACE_FONT_SIZE = 13.0f;
+
+// Adds the font at every size and the monospace font to the atlas of io and makes the body
+// size the default. Without the embedded font (a build without assets) ImGui's own font
+// stands in at the same sizes, so layouts keep their measures.
 void install_fonts(ImGuiIO& io);
 
-// The baked font closest to the size (the default font when nothing was installed).
+// Whether the embedded Montserrat was found and installed by install_fonts.
+bool montserrat_installed();
+
+// The baked proportional font closest to the size (the default font when none was installed).
 ImFont* font_of_size(float size);
+
+// The monospace font: ImGui's own, with Montserrat for the glyphs it lacks.
+ImFont* monospace_font();
 
 // Scoped font change: pushes the font for the size, pops it on destruction.
 class FontScope {
 public:
     explicit FontScope(float size) { ImGui::PushFont(font_of_size(size)); }
+    explicit FontScope(ImFont* font) { ImGui::PushFont(font); }
     ~FontScope() { ImGui::PopFont(); }
     FontScope(const FontScope&) = delete;
     FontScope& operator=(const FontScope&) = delete;
