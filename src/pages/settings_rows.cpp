@@ -30,10 +30,10 @@ constexpr ImU32 BLACK = IM_COL32(0, 0, 0, 255);
 constexpr ImU32 WHITE = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 TRANSPARENT = IM_COL32(0, 0, 0, 0);
 
-// Fill of the widgets under the pointer and their text, from the toolkit's base visuals.
-ImU32 hovered_fill(bool dark) { return dark ? rgb_hex(0x464646) : rgb_hex(0xDCDCDC); }
-ImU32 resting_text(bool dark) { return dark ? rgb_hex(0xB4B4B4) : rgb_hex(0x3C3C3C); }
-ImU32 hovered_text(bool dark) { return dark ? rgb_hex(0xF0F0F0) : rgb_hex(0x000000); }
+// Fill of the widgets under the pointer, and the text of widgets at rest and under the pointer.
+ImU32 hovered_fill() { return current_visuals().hovered.weak_bg_fill; }
+ImU32 resting_text() { return current_visuals().inactive.fg_stroke.color; }
+ImU32 hovered_text() { return current_visuals().hovered.fg_stroke.color; }
 
 // A colour faded like the rest of a disabled scope.
 ImU32 faded(ImU32 colour) { return ImGui::GetColorU32(colour); }
@@ -102,8 +102,7 @@ void row_heading(const Row& row, const char* icon, std::string_view title, std::
     const float group_h = title_h + TITLE_GAP + description_h;
     const float x = icon_min.x + SETTINGS_ICON_SIZE + ICON_GAP;
     const float top = std::floor(cy - group_h / 2.0f);
-    // Strong text: the toolkit's text colour.
-    draw_text(BODY_FONT_SIZE, ImVec2(x, top), ImGui::GetColorU32(ImGuiCol_Text), title);
+    draw_text(BODY_FONT_SIZE, ImVec2(x, top), strong_text_color(), title);
     draw_text(DESCRIPTION_FONT_SIZE, ImVec2(x, top + title_h + TITLE_GAP), weak_text, description);
 }
 
@@ -111,13 +110,12 @@ void row_heading(const Row& row, const char* icon, std::string_view title, std::
 class ComboStyle {
 public:
     ComboStyle(ImU32 accent, ImU32 outline) {
-        const bool dark = visuals_dark();
         ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 10));
-        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, hovered_fill(dark));
-        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, hovered_fill(dark));
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, hovered_fill());
+        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, hovered_fill());
         ImGui::PushStyleColor(ImGuiCol_Border, outline);
         ImGui::PushStyleColor(ImGuiCol_Header, accent);
-        ImGui::PushStyleColor(ImGuiCol_HeaderHovered, hovered_fill(dark));
+        ImGui::PushStyleColor(ImGuiCol_HeaderHovered, hovered_fill());
         ImGui::PushStyleColor(ImGuiCol_HeaderActive, accent);
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
@@ -142,9 +140,8 @@ bool settings_combo(const char* id, ImVec2 pos, float width, std::string_view sh
     const bool open = ImGui::BeginCombo(id, "", ImGuiComboFlags_NoArrowButton | ImGuiComboFlags_HeightLargest);
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    const bool dark = visuals_dark();
     const bool lit = open || ImGui::IsItemHovered();
-    const ImU32 colour = lit ? hovered_text(dark) : resting_text(dark);
+    const ImU32 colour = lit ? hovered_text() : resting_text();
     const ImGuiStyle& style = ImGui::GetStyle();
     const float arrow_w = 8.0f;
     const float arrow_x = max.x - style.FramePadding.x - arrow_w;

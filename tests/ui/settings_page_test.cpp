@@ -1,0 +1,234 @@
+// The settings page: its rows change the settings in memory and the page rewrites
+// "Settings.toml" in the same frame; a failed write is printed and the change stays in force.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/theme.hpp"
+#include "headless_gui.hpp"
+#include "pages/settings_page.hpp"
+#include "pages/settings_rows.hpp"
+
+namespace fs = std::filesystem;
+
+namespace quarven::testing {
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "quarven-settings-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// The settings page as the application draws it: the visuals for the theme set before the
+// central panel, then the page filling the panel.
+struct PageFixture {
+    HeadlessGui gui;
+    SettingsConfig settings;
+    fs::path config_dir;
+
+    std::function<void()> draw = [this] {
+        apply_theme_visuals(gui.context(), settings.theme);
+        ImGui::SetNextWindowPos(ImVec2(130, 0));
+        ImGui::SetNextWindowSize(ImVec2(1250, 780));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                             ImGuiWindowFlags_NoSavedSettings);
+        ImGui::PopStyleVar();
+        draw_settings_page(settings, config_dir);
+        ImGui::End();
+    };
+
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) gui.frame(draw);
+    }
+
+    static ImGuiWindow* card(const char* id) {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+            if (std::string(w->Name).find(id) != std::string::npos) return w;
+        }
+        ADD_FAILURE() << "no window " << id;
+        return nullptr;
+    }
+
+    // Centre of a control of this width whose right edge is `from_right` px left of the end of
+    // the card's row.
+    static ImVec2 in_card(const char* id, float from_right, float width) {
+        const ImGuiWindow* w = card(id);
+        if (w == nullptr) return ImVec2(-100, -100);
+        const float inset = 16.0f;  // 1 px outline and 15 px margin
+        return ImVec2(w->Pos.x + w->Size.x - inset - from_right - width / 2.0f,
+                      w->Pos.y + inset + settings_row_height() / 2.0f);
+    }
+
+    ImVec2 light_button() const {
+        return in_card("##theme_card", THEME_BUTTON_WIDTH + THEME_BUTTON_SPACING, THEME_BUTTON_WIDTH);
+    }
+    ImVec2 auto_apply_switch() const { return in_card("##auto_apply_card", 0.0f, SWITCH_WIDTH); }
+};
+
+// Whether the last frame painted anything in this colour.
+bool frame_uses_colour(ImU32 colour) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
+        for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+            if (v.col == colour) return true;
+        }
+    }
+    return false;
+}
+
+TEST(SettingsPage, ChoosingLightRewritesTheFileWholeAndTheNextFrameIsLight) {
+    TempDir dir;
+    PageFixture f;
+    f.config_dir = dir.path();
+    write_file(dir.path() / "Settings.toml",
+               "# written by hand\nlanguage = \"English\"\nextra = 1\ntheme = \"Dark\"\nauto_apply = false\n"
+               "auto_apply_interval = 5\n");
+    f.run(2);
+    EXPECT_TRUE(visuals_dark());
+
+    f.gui.click(f.light_button(), f.draw);
+    EXPECT_EQ(f.settings.theme, Theme::Light);
+    EXPECT_EQ(read_file(dir.path() / "Settings.toml"),
+              "language = \"English\"\ntheme = \"Light\"\nauto_apply = false\nauto_apply_interval = 5\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Settings.toml"});  // no temporary file left
+
+    f.run(1);
+    EXPECT_FALSE(visuals_dark());
+    const ImVec4 panel = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(panel), rgb_hex(0xFFFFFF));
+    // The page is painted in the light colours only: descriptions, card fill and outlines.
+    EXPECT_TRUE(frame_uses_colour(theme_colors(false).weak_text));
+    EXPECT_TRUE(frame_uses_colour(theme_colors(false).outline));
+    EXPECT_FALSE(frame_uses_colour(theme_colors(true).weak_text));
+    EXPECT_FALSE(frame_uses_colour(theme_colors(true).background));
+}
+
+TEST(SettingsPage, DrawingWithoutAChangeWritesNothing) {
+    TempDir dir;
+    PageFixture f;
+    f.config_dir = dir.path();
+    f.settings.language = "Klingon";
+    f.settings.auto_apply_interval = 7;
+    f.run(5);
+    f.gui.click(ImVec2(f.light_button().x, f.light_button().y + 200), f.draw);  // empty space below the cards
+    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_EQ(f.settings.language, "Klingon");
+    EXPECT_EQ(f.settings.auto_apply_interval, 7u);
+}
+
+TEST(SettingsPage, EachChangeRewritesTheFileWithTheKeptUnknownValues) {
+    TempDir dir;
+    PageFixture f;
+    f.config_dir = dir.path();
+    f.settings.language = "Klingon";
+    f.settings.auto_apply_interval = 7;
+    f.run(1);
+    f.gui.click(f.auto_apply_switch(), f.draw);
+    EXPECT_EQ(read_file(dir.path() / "Settings.toml"),
+              "language = \"Klingon\"\ntheme = \"Dark\"\nauto_apply = true\nauto_apply_interval = 7\n");
+
+    // Frames without a change do not write again.
+    fs::remove(dir.path() / "Settings.toml");
+    f.run(3);
+    EXPECT_FALSE(fs::exists(dir.path() / "Settings.toml"));
+}
+
+TEST(SettingsPage, MissingConfigDirectoryIsCreatedWithItsParents) {
+    TempDir dir;
+    PageFixture f;
+    f.config_dir = dir.path() / "a" / "b" / "drovanix-quarven";
+    f.run(1);
+    f.gui.click(f.light_button(), f.draw);
+    EXPECT_EQ(read_file(f.config_dir / "Settings.toml"),
+              "language = \"English\"\ntheme = \"Light\"\nauto_apply = false\nauto_apply_interval = 5\n");
+}
+
+TEST(SettingsPage, FailedWritePrintsTheReasonAndKeepsTheSettingForTheRun) {
+    TempDir dir;
+    PageFixture f;
+    f.config_dir = dir.path() / "drovanix-quarven";
+    write_file(f.config_dir, "a file where the directory should be");
+    f.run(1);
+
+    ::testing::internal::CaptureStderr();
+    f.gui.click(f.light_button(), f.draw);
+    f.run(1);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(printed, "Failed to save settings: Not a directory\n");
+    EXPECT_EQ(f.settings.theme, Theme::Light);
+    EXPECT_FALSE(visuals_dark());
+    EXPECT_EQ(read_file(f.config_dir), "a file where the directory should be");
+
+    // Once the directory can be written, the next change saves everything in force.
+    fs::remove(f.config_dir);
+    ::testing::internal::CaptureStderr();
+    f.gui.click(f.auto_apply_switch(), f.draw);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read_file(f.config_dir / "Settings.toml"),
+              "language = \"English\"\ntheme = \"Light\"\nauto_apply = true\nauto_apply_interval = 5\n");
+}
+
+TEST(SettingsPage, IntervalBeyondATomlIntegerFailsToSaveButStaysInForce) {
+    TempDir dir;
+    PageFixture f;
+    f.config_dir = dir.path();
+    f.settings.auto_apply_interval = 9223372036854775808u;
+    f.run(1);
+
+    ::testing::internal::CaptureStderr();
+    f.gui.click(f.auto_apply_switch(), f.draw);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(printed.rfind("Failed to save settings: ", 0), 0u) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
+    EXPECT_TRUE(f.settings.auto_apply);
+    EXPECT_EQ(f.settings.auto_apply_interval, 9223372036854775808u);
+    EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace quarven::testing
