@@ -11,6 +11,7 @@
 
 #include "app/fonts.hpp"
 #include "app/theme.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -232,23 +233,16 @@ std::optional<double> channel_value_parser(std::string_view text) {
 void color_wheel(Rgb& color) {
     ImGui::PushID("color_wheel");
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    ImGui::InvisibleButton("##wheel", ImVec2(WHEEL_SIZE, WHEEL_SIZE),
-                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                               ImGuiButtonFlags_MouseButtonMiddle);
-    const bool released = ImGui::IsItemDeactivated();
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    const bool active = ImGui::IsItemActive();
-    const int button = active ? g.ActiveIdMouseButton : -1;
-    const bool dragged = active && button >= 0 && ImGui::IsMouseDragging(button);
-    // A click is a primary press and release over the wheel without a drag in between.
-    const bool clicked = released && ImGui::IsItemHovered() && ImGui::GetIO().MouseReleased[0] &&
-                         !ImGui::IsMouseDragPastThreshold(0);
+    // Clicks with the primary button and drags with any button.
+    const Interaction response = interact(ImGui::GetID("##wheel"), ImVec2(WHEEL_SIZE, WHEEL_SIZE), Sense::Drag);
+    const bool clicked = response.clicked;
+    const bool dragged = response.dragged;
 
     const ImVec2 c(origin.x + WHEEL_SIZE / 2.0f, origin.y + WHEEL_SIZE / 2.0f);
     const Hsv start = hsv_from_rgb(color);
     Hsv hsv = start;
-    if ((clicked || dragged) && ImGui::IsMousePosValid()) {
-        hsv = wheel_apply(ImGui::GetIO().MousePos, c, hsv);
+    if ((clicked || dragged) && response.pointer) {
+        hsv = wheel_apply(*response.pointer, c, hsv);
     }
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
