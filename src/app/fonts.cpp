@@ -36,6 +36,9 @@ ImFontConfig font_config(float size, const char* name) {
 
 void install_fonts(ImGuiIO& io) {
     ImFontAtlas* atlas = io.Fonts;
+    for (const ImFont* font : atlas->Fonts) {
+        if (is_monospace(font)) return;  // already installed on this atlas
+    }
     const std::span<const unsigned char> ttf = embedded_asset("Montserrat");
     // stb_truetype reads the bytes in place and never writes them.
     void* data = const_cast<unsigned char*>(ttf.data());

@@ -16,7 +16,8 @@ inline constexpr float MONOSPACE_FONT_SIZE = 13.0f;
 
 // Adds the font at every size and the monospace font to the atlas of io and makes the body
 // size the default. Without the embedded font (a build without assets) ImGui's own font
-// stands in at the same sizes, so layouts keep their measures.
+// stands in at the same sizes, so layouts keep their measures. Does nothing on an atlas that
+// already holds them.
 void install_fonts(ImGuiIO& io);
 
 // Whether the embedded Montserrat was found and installed by install_fonts.
