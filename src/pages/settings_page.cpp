@@ -81,9 +81,11 @@ void draw_settings_page(SettingsConfig& app_settings, const std::filesystem::pat
     const ThemeColors colours = current_theme_colors();
 
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(PAGE_MARGIN_X, PAGE_MARGIN_TOP));
+    ImGui::BeginChild("##settings_page", ImVec2(0.0f, 0.0f), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    // Every space on the page is explicit.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
-    ImGui::BeginChild("##settings_page", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_NoBackground);
-    ImGui::PopStyleVar();  // the window padding; the zero spacing stays for the page's contents
 
     vspace(10.0f);
     ImGui::BeginGroup();
@@ -110,8 +112,8 @@ void draw_settings_page(SettingsConfig& app_settings, const std::filesystem::pat
                                 app_settings.auto_apply, app_settings.auto_apply_interval, changed);
     });
 
-    ImGui::EndChild();
     ImGui::PopStyleVar();
+    ImGui::EndChild();
 
     if (changed) {
         const Result<void> saved = save_settings(app_settings, config_dir);

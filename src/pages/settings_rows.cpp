@@ -122,9 +122,11 @@ public:
         // ImGui's frame height is the font size plus the vertical padding twice: 32 px.
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                             ImVec2(10.0f, std::max(0.0f, (SETTINGS_CONTROL_HEIGHT - ImGui::GetFontSize()) / 2.0f)));
+        // The list's margin above and below its entries (ImGui takes the sides from the padding).
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
     }
     ~ComboStyle() {
-        ImGui::PopStyleVar(3);
+        ImGui::PopStyleVar(4);
         ImGui::PopStyleColor(7);
     }
     ComboStyle(const ComboStyle&) = delete;
@@ -132,28 +134,32 @@ public:
 };
 
 // A combo box of the given width at pos showing `shown` as plain text. Returns true while its
-// list is open; the caller then draws the entries and calls ImGui::EndCombo().
+// list is open; the caller then draws the entries and calls end_settings_combo().
 bool settings_combo(const char* id, ImVec2 pos, float width, std::string_view shown) {
+    // The frame is ImGui's; the shown text and the arrow are painted over it here rather than
+    // handed to ImGui, which would cut the text at "##". They go into the row's draw list, which
+    // is no longer the current one once the list is open.
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 min = pos;
+    const ImVec2 max(pos.x + width, pos.y + ImGui::GetFrameHeight());
+    const bool hovered = ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max);
+
     ImGui::SetCursorScreenPos(pos);
     ImGui::SetNextItemWidth(width);
-    // The shown text is painted here rather than handed to ImGui, which would cut it at "##".
     const bool open = ImGui::BeginCombo(id, "", ImGuiComboFlags_NoArrowButton | ImGuiComboFlags_HeightLargest);
-    const ImVec2 min = ImGui::GetItemRectMin();
-    const ImVec2 max = ImGui::GetItemRectMax();
-    const bool lit = open || ImGui::IsItemHovered();
-    const ImU32 colour = lit ? hovered_text() : resting_text();
-    const ImGuiStyle& style = ImGui::GetStyle();
+
+    const ImU32 colour = faded(open || hovered ? hovered_text() : resting_text());
+    const float padding_x = 10.0f;
     const float arrow_w = 8.0f;
-    const float arrow_x = max.x - style.FramePadding.x - arrow_w;
+    const float arrow_x = max.x - padding_x - arrow_w;
     const ImVec4 clip(min.x, min.y, arrow_x - 4.0f, max.y);
     ImFont* font = ImGui::GetFont();
     const float text_y = std::floor(min.y + (max.y - min.y - font->FontSize) / 2.0f);
-    ImGui::GetWindowDrawList()->AddText(font, font->FontSize, ImVec2(min.x + style.FramePadding.x, text_y),
-                                        faded(colour), shown.data(), shown.data() + shown.size(), 0.0f, &clip);
-    // A small downward triangle at the right end.
-    const float cy = (min.y + max.y) / 2.0f;
-    ImGui::GetWindowDrawList()->AddTriangleFilled(ImVec2(arrow_x, cy - 2.0f), ImVec2(arrow_x + arrow_w, cy - 2.0f),
-                                                  ImVec2(arrow_x + arrow_w / 2.0f, cy + 3.0f), faded(colour));
+    draw->AddText(font, font->FontSize, ImVec2(min.x + padding_x, text_y), colour, shown.data(),
+                  shown.data() + shown.size(), 0.0f, &clip);
+    const float cy = std::floor((min.y + max.y) / 2.0f);
+    draw->AddTriangleFilled(ImVec2(arrow_x, cy - 2.0f), ImVec2(arrow_x + arrow_w, cy - 2.0f),
+                            ImVec2(arrow_x + arrow_w / 2.0f, cy + 3.0f), colour);
     if (open) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
         ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.0f, 0.5f));
