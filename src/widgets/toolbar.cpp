@@ -1,0 +1,472 @@
+#include "widgets/toolbar.hpp"
+
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/fonts.hpp"
+#include "app/images.hpp"
+#include "app/theme.hpp"
+#include "config/profile_store.hpp"
+
+namespace quarven {
+
+namespace {
+
+constexpr ImU32 BLACK = IM_COL32(0, 0, 0, 255);
+constexpr ImU32 WHITE = IM_COL32(255, 255, 255, 255);
+
+// Size of button labels, the device name and the drop-down rows.
+constexpr float BUTTON_TEXT_SIZE = BODY_FONT_SIZE;
+constexpr float ICON_SIZE = 24.0f;
+constexpr float ICON_ADVANCE = 32.0f;  // icon plus the gap to the label
+
+constexpr std::string_view CALIBRATE_ICON = "bytes://../../assets/calibrate.png";
+constexpr std::string_view RESET_ICON = "bytes://../../assets/reset.png";
+constexpr std::string_view SAVE_ICON = "bytes://../../assets/save.png";
+constexpr std::string_view UNDO_ICON = "bytes://../../assets/undo.png";
+constexpr std::string_view DELETE_ICON = "bytes://../../assets/delete.png";
+
+float centred_y(const ImRect& row, float height) { return row.Min.y + (row.GetHeight() - height) * 0.5f; }
+
+void show_tooltip(std::string_view text) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::EndTooltip();
+}
+
+// Hovered and pressed visuals of the toolkit's standard style for the theme.
+ButtonStateVisuals base_hovered_visuals(bool dark) {
+    return dark ? ButtonStateVisuals{rgb_hex(0x464646), rgb_hex(0x969696), 1.0f, 3.0f}
+                : ButtonStateVisuals{rgb_hex(0xDCDCDC), rgb_hex(0x696969), 1.0f, 3.0f};
+}
+ButtonStateVisuals base_pressed_visuals(bool dark) {
+    return dark ? ButtonStateVisuals{rgb_hex(0x373737), rgb_hex(0xFFFFFF), 1.0f, 2.0f}
+                : ButtonStateVisuals{rgb_hex(0xA5A5A5), rgb_hex(0x000000), 1.0f, 2.0f};
+}
+
+// Decodes one UTF-8 sequence at text[i]; returns false on a malformed one.
+bool next_code_point(std::string_view text, std::size_t& i, char32_t& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        cp = lead;
+        length = 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        cp = lead & 0x1F;
+        length = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+        cp = lead & 0x0F;
+        length = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+        cp = lead & 0x07;
+        length = 4;
+    } else {
+        return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    i += length;
+    return true;
+}
+
+bool is_unicode_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+}  // namespace
+
+// ---- Buttons ------------------------------------------------------------------------------
+
+float toolbar_button_width(const ToolbarButton& button, float padding_x) {
+    float width = 2.0f * padding_x + text_size(BUTTON_TEXT_SIZE, button.label).x;
+    if (!button.icon.empty()) width += ICON_ADVANCE;
+    return std::max(width, button.min_size.x);
+}
+
+ButtonResponse show_toolbar_button(const ToolbarButton& button, bool enabled, const ButtonVisuals& visuals) {
+    const ThemeColors colors = current_theme_colors();
+    const ImVec2 size(toolbar_button_width(button, visuals.padding_x), button.min_size.y);
+
+    ImGui::BeginDisabled(!enabled);
+    const Interaction in = interact(text_id(button.label), size, Sense::Click);
+    if (in.visible) {
+        const ButtonStateVisuals& state = in.held ? visuals.pressed : in.hovered ? visuals.hovered : visuals.resting;
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        const ImRect& r = in.rect;
+        const ImU32 fill = button.fill.value_or(state.fill);
+        if ((fill & IM_COL32_A_MASK) != 0) draw->AddRectFilled(r.Min, r.Max, faded(fill), state.rounding);
+        if (state.border_width > 0.0f && (state.border & IM_COL32_A_MASK) != 0) {
+            draw->AddRect(r.Min, r.Max, faded(state.border), state.rounding, 0, state.border_width);
+        }
+        const ImU32 text_color = faded(button.text_color.value_or(colors.text));
+        float x = r.Min.x + visuals.padding_x;
+        if (!button.icon.empty()) {
+            const Image icon = image_for(button.icon);
+            if (icon.texture != nullptr) {
+                const ImVec2 icon_min(x, centred_y(r, ICON_SIZE));
+                draw->AddImage(icon.texture, icon_min, ImVec2(icon_min.x + ICON_SIZE, icon_min.y + ICON_SIZE),
+                               ImVec2(0, 0), ImVec2(1, 1), text_color);
+            }
+            x += ICON_ADVANCE;
+        }
+        const ImVec2 label_size = text_size(BUTTON_TEXT_SIZE, button.label);
+        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(x, centred_y(r, label_size.y)), text_color, button.label);
+    }
+    ImGui::EndDisabled();
+
+    ButtonResponse response;
+    response.clicked = enabled && in.clicked;
+    response.hovered = enabled && in.hovered;
+    response.rect = in.rect;
+    if (response.hovered && !button.tooltip.empty()) show_tooltip(button.tooltip);
+    return response;
+}
+
+// ---- Callbacks ----------------------------------------------------------------------------
+
+std::function<void()> set_flag_callback(bool& flag) {
+    return [&flag] { flag = true; };
+}
+
+std::function<void(const std::string&)> store_string_callback(std::optional<std::string>& slot) {
+    return [&slot](const std::string& name) { slot = name; };
+}
+
+// ---- Page toolbar -------------------------------------------------------------------------
+
+ToolbarButtonStates toolbar_button_states(bool connected, bool has_changes) {
+    return ToolbarButtonStates{connected, connected, connected && has_changes};
+}
+
+void connection_status_dot(ImDrawList* draw, ImVec2 cell_min, bool connected) {
+    const ImVec2 centre(cell_min.x + 4.0f, cell_min.y + 4.0f);
+    draw->AddCircleFilled(centre, 3.0f, faded(connected ? IM_COL32(0, 255, 0, 255) : IM_COL32(255, 0, 0, 255)));
+}
+
+void countdown_badge(ImDrawList* draw, const ImRect& apply_button, std::uint64_t seconds) {
+    const ThemeColors colors = current_theme_colors();
+    const ImVec2 centre(apply_button.Max.x - 5.0f, apply_button.Min.y + 5.0f);
+    constexpr float radius = 12.0f;
+    constexpr float text_px = 12.0f;
+    draw->AddCircleFilled(centre, radius, visuals_dark() ? BLACK : WHITE);
+    draw->AddCircle(centre, radius, colors.accent, 0, 2.0f);
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(seconds));
+    const std::string_view text(digits, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const ImVec2 size = text_size(text_px, text);
+    draw_text(draw, text_px, ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), colors.accent, text);
+}
+
+void show_page_toolbar(PageToolbar toolbar_args) {
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const ImRect row(pos, ImVec2(pos.x + width, pos.y + TOOLBAR_HEIGHT));
+    ImGui::PushID("page_toolbar");
+    ImGui::BeginGroup();
+    page_toolbar_frame(toolbar_args, row);
+    ImGui::SetCursorScreenPos(pos);
+    ImGui::Dummy(ImVec2(width, TOOLBAR_HEIGHT));
+    ImGui::EndGroup();
+    ImGui::PopID();
+    // The callbacks (and whatever they hold) are released with toolbar_args here.
+}
+
+void page_toolbar_frame(PageToolbar& toolbar_args, const ImRect& row) {
+    const ThemeColors colors = current_theme_colors();
+    ButtonVisuals visuals;
+    visuals.resting = ButtonStateVisuals{colors.background, colors.outline, 1.0f, 4.0f};
+    visuals.hovered = ButtonStateVisuals{colors.border, colors.text, 1.0f, 4.0f};
+    visuals.pressed = ButtonStateVisuals{colors.background, colors.text, 1.0f, 4.0f};
+    visuals.padding_x = 12.0f;
+    toolbar(toolbar_args, row, visuals);
+}
+
+void toolbar(PageToolbar& tb, const ImRect& row, const ButtonVisuals& visuals) {
+    const ThemeColors colors = current_theme_colors();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ToolbarButtonStates enabled = toolbar_button_states(tb.connected, tb.has_changes);
+
+    // Right-hand group first, so the name box knows how much room it has.
+    ToolbarButton calibrate{CALIBRATE_ICON, "Calibrate", std::nullopt, std::nullopt, {0, 32}, "Calibrate device inputs"};
+    ToolbarButton reset{RESET_ICON, "Reset Config", std::nullopt, std::nullopt, {0, 32}, "Reset to default settings"};
+    ToolbarButton apply{SAVE_ICON, "Apply Config", BLACK, colors.accent, {0, 32}, "Save configuration to device"};
+
+    float right = row.Max.x - 20.0f;
+    float calibrate_x = right;
+    if (tb.on_calibrate) {
+        calibrate_x = right - toolbar_button_width(calibrate, visuals.padding_x);
+        right = calibrate_x - 5.0f;
+    }
+    const float reset_x = right - toolbar_button_width(reset, visuals.padding_x);
+    const float apply_x = reset_x - 5.0f - toolbar_button_width(apply, visuals.padding_x);
+
+    // Status group: 20 px, 12 px padding, dot, 5 px, status text.
+    float x = row.Min.x + 20.0f + 12.0f;
+    connection_status_dot(draw, ImVec2(x, centred_y(row, 8.0f)), tb.connected);
+    x += 8.0f + 5.0f;
+    const std::string_view status = tb.connected ? "Connected" : "Disconnected";
+    const ImVec2 status_size = text_size(16.0f, status);
+    draw_text(draw, 16.0f, ImVec2(x, centred_y(row, status_size.y)), faded(colors.text), status);
+    x += status_size.x + 8.0f;
+
+    // Name box, 32 px high, never running into the buttons.
+    const ImVec2 name_size = text_size(BUTTON_TEXT_SIZE, tb.device_name);
+    const float box_right = std::min(x + 12.0f + name_size.x + 12.0f, apply_x - 8.0f);
+    if (box_right > x) {
+        const ImRect box(ImVec2(x, centred_y(row, TOOLBAR_HEIGHT)), ImVec2(box_right, centred_y(row, TOOLBAR_HEIGHT) + TOOLBAR_HEIGHT));
+        draw->AddRectFilled(box.Min, box.Max, faded(colors.background), 4.0f);
+        draw->AddRect(box.Min, box.Max, faded(colors.outline), 4.0f, 0, 1.0f);
+        draw->PushClipRect(ImVec2(box.Min.x + 1.0f, box.Min.y), ImVec2(box.Max.x - 1.0f, box.Max.y), true);
+        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(x + 12.0f, centred_y(row, name_size.y)), faded(colors.text), tb.device_name);
+        draw->PopClipRect();
+    }
+
+    // Buttons; each callback runs in the frame of its click.
+    const float button_y = centred_y(row, TOOLBAR_HEIGHT);
+    ImGui::SetCursorScreenPos(ImVec2(apply_x, button_y));
+    const ButtonResponse apply_response = show_toolbar_button(apply, enabled.apply, visuals);
+    ImGui::SetCursorScreenPos(ImVec2(reset_x, button_y));
+    const ButtonResponse reset_response = show_toolbar_button(reset, enabled.reset, visuals);
+    bool calibrate_clicked = false;
+    if (tb.on_calibrate) {
+        ImGui::SetCursorScreenPos(ImVec2(calibrate_x, button_y));
+        calibrate_clicked = show_toolbar_button(calibrate, enabled.calibrate, visuals).clicked;
+    }
+    if (tb.has_changes && tb.countdown_seconds) countdown_badge(draw, apply_response.rect, *tb.countdown_seconds);
+
+    if (apply_response.clicked && tb.on_apply) tb.on_apply();
+    if (reset_response.clicked && tb.on_reset) tb.on_reset();
+    if (calibrate_clicked && *tb.on_calibrate) (*tb.on_calibrate)();
+}
+
+// ---- Profile table ------------------------------------------------------------------------
+
+std::string_view profile_display_name(std::string_view name, bool slot_prefixed) {
+    if (!slot_prefixed) return name;
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !button_box_index(name)) return name;
+    return name.substr(dash + 1);
+}
+
+std::string profile_closed_label(std::string_view display_text) {
+    if (display_text.size() <= 18) return std::string(display_text);
+    std::size_t cut = 15;
+    while (cut > 0 && (static_cast<unsigned char>(display_text[cut]) & 0xC0) == 0x80) --cut;
+    std::string label(display_text.substr(0, cut));
+    label += "...";
+    return label;
+}
+
+bool is_blank(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        if (!next_code_point(text, i, cp)) return false;  // a stray byte is not white space
+        if (!is_unicode_white_space(cp)) return false;
+    }
+    return true;
+}
+
+bool save_enabled_default(const std::string& edited, bool is_default) {
+    if (is_default && edited == DEFAULT_PROFILE_NAME) return false;
+    return !is_blank(edited);
+}
+
+bool revert_enabled_default(const std::string& edited, const std::string& current) { return edited != current; }
+
+bool delete_enabled(const std::string& edited, const std::string& current, bool is_default) {
+    return !is_default && edited == current;
+}
+
+namespace {
+constexpr float TABLE_PADDING = 12.0f;
+constexpr float TABLE_MARGIN = 20.0f;
+constexpr float TABLE_ROW_HEIGHT = 32.0f;
+constexpr float COMBO_WIDTH = 150.0f;
+constexpr float NAME_FIELD_WIDTH = 150.0f;
+constexpr int LIST_VISIBLE_ROWS = 8;
+}  // namespace
+
+float profile_table_height() { return TABLE_PADDING * 2.0f + TABLE_ROW_HEIGHT + TABLE_MARGIN; }
+
+void show_profile_table(ProfileTableArgs args) {
+    const ThemeColors colors = current_theme_colors();
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    const float avail = std::max(ImGui::GetContentRegionAvail().x, 2.0f * TABLE_MARGIN + 1.0f);
+    const ImRect frame(ImVec2(pos.x + TABLE_MARGIN, pos.y),
+                       ImVec2(pos.x + avail - TABLE_MARGIN, pos.y + TABLE_PADDING * 2.0f + TABLE_ROW_HEIGHT));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(frame.Min, frame.Max, colors.background, 10.0f);
+    // A 2 px border lying inside the frame's edge.
+    draw->AddRect(ImVec2(frame.Min.x + 1.0f, frame.Min.y + 1.0f), ImVec2(frame.Max.x - 1.0f, frame.Max.y - 1.0f),
+                  colors.outline, 10.0f, 0, 2.0f);
+    const ImRect row(ImVec2(frame.Min.x + TABLE_PADDING, frame.Min.y + TABLE_PADDING),
+                     ImVec2(frame.Max.x - TABLE_PADDING, frame.Max.y - TABLE_PADDING));
+
+    ImGui::PushID("profile_table");
+    ImGui::BeginGroup();
+    profile_table(args, row);
+    ImGui::SetCursorScreenPos(pos);
+    ImGui::Dummy(ImVec2(avail, profile_table_height()));
+    ImGui::EndGroup();
+    ImGui::PopID();
+}
+
+void profile_table(ProfileTableArgs& args, const ImRect& row) {
+    const ThemeColors colors = current_theme_colors();
+    const bool dark = visuals_dark();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    // The name being edited; the pages fill it before showing the table, the current name
+    // stands in when they have not.
+    const std::string edited = args.edited_profile_name.value_or(args.current_name);
+
+    // Resting buttons: unfilled, inside a 1 px outline; hovered and pressed keep the standard look.
+    ButtonVisuals visuals;
+    visuals.resting = ButtonStateVisuals{IM_COL32(0, 0, 0, 0), colors.outline, 1.0f, 4.0f};
+    visuals.hovered = base_hovered_visuals(dark);
+    visuals.pressed = base_pressed_visuals(dark);
+    visuals.padding_x = 12.0f;
+    // The faint fill of the toolkit's own resting buttons (the drop-down's).
+    const ImU32 weak_fill = IM_COL32(255, 255, 255, 10);
+
+    float x = row.Min.x;
+
+    // "Profile:"
+    const std::string_view caption = "Profile:";
+    const ImVec2 caption_size = text_size(14.0f, caption);
+    draw_text(draw, 14.0f, ImVec2(x, centred_y(row, caption_size.y)), colors.accent, caption);
+    x += caption_size.x + 12.0f;
+
+    FontScope body_font(BODY_FONT_SIZE);
+    const float frame_pad_y = std::max(0.0f, (TABLE_ROW_HEIGHT - ImGui::GetFontSize()) * 0.5f);
+    const ImVec2 control_pos(x, centred_y(row, TABLE_ROW_HEIGHT));
+
+    // Drop-down. Its closed text is painted here, not handed to the toolkit as a label.
+    {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float pad_x = style.FramePadding.x;
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, frame_pad_y));
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        ImGui::PushStyleColor(ImGuiCol_Border, colors.outline);
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, weak_fill);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, visuals.hovered.fill);
+        ImGui::PushStyleColor(ImGuiCol_Button, weak_fill);
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, visuals.hovered.fill);
+        ImGui::PushStyleColor(ImGuiCol_Header, colors.accent);
+        ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
+        ImGui::PushStyleColor(ImGuiCol_Text, colors.text);
+
+        float list_width = COMBO_WIDTH;
+        for (const std::string& name : args.profiles) {
+            const float w = text_size(BUTTON_TEXT_SIZE, profile_display_name(name, args.slot_prefixed_names)).x;
+            list_width = std::max(list_width, w + ImGui::GetStyle().WindowPadding.x * 2.0f + 8.0f);
+        }
+        const float row_pitch = ImGui::GetFontSize() + style.ItemSpacing.y;
+        const float list_height = row_pitch * LIST_VISIBLE_ROWS - style.ItemSpacing.y + style.WindowPadding.y * 2.0f;
+
+        ImGui::SetCursorScreenPos(control_pos);
+        ImGui::SetNextItemWidth(COMBO_WIDTH);
+        ImGui::SetNextWindowSizeConstraints(ImVec2(list_width, 0.0f), ImVec2(FLT_MAX, list_height));
+        const bool open = ImGui::BeginCombo("##profile", "");
+        ImGui::PopStyleColor(8);
+        ImGui::PopStyleVar(3);
+
+        const std::string closed = profile_closed_label(profile_display_name(args.current_name, args.slot_prefixed_names));
+        const ImVec2 closed_size = text_size(BUTTON_TEXT_SIZE, closed);
+        const float arrow = TABLE_ROW_HEIGHT;
+        const ImVec2 text_pos(control_pos.x + pad_x,
+                              control_pos.y + (TABLE_ROW_HEIGHT - closed_size.y) * 0.5f);
+        draw->PushClipRect(control_pos, ImVec2(control_pos.x + COMBO_WIDTH - arrow, control_pos.y + TABLE_ROW_HEIGHT), true);
+        draw_text(draw, BUTTON_TEXT_SIZE, text_pos, colors.text, closed);
+        draw->PopClipRect();
+
+        if (open) {
+            ImGui::PushStyleColor(ImGuiCol_Header, colors.accent);
+            ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
+            profile_list_rows(args);
+            ImGui::PopStyleColor(2);
+            ImGui::EndCombo();
+        }
+    }
+    x += COMBO_WIDTH + 12.0f;
+
+    // Name field: the display text of the edited name; an edit stores exactly what was typed.
+    {
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, frame_pad_y));
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        const ImGuiID field_id = ImGui::GetID("##profile_name");
+        const bool focused = ImGui::GetActiveID() == field_id;
+        ImGui::PushStyleColor(ImGuiCol_Border, focused ? IM_COL32(255, 255, 255, 255) : colors.outline);
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, colors.bar_background);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, colors.bar_background);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, colors.bar_background);
+        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, colors.accent);
+        ImGui::PushStyleColor(ImGuiCol_Text, colors.text);
+        std::string field_text(profile_display_name(edited, args.slot_prefixed_names));
+        ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
+        ImGui::SetNextItemWidth(NAME_FIELD_WIDTH);
+        // Only a real change replaces the name, so an untouched name keeps its hidden prefix.
+        if (ImGui::InputText("##profile_name", &field_text) &&
+            field_text != profile_display_name(edited, args.slot_prefixed_names)) {
+            args.edited_profile_name = field_text;
+        }
+        ImGui::PopStyleColor(6);
+        ImGui::PopStyleVar(3);
+    }
+    x += NAME_FIELD_WIDTH + 8.0f;
+
+    // Buttons.
+    const std::string now_edited = args.edited_profile_name.value_or(args.current_name);
+    const bool revert_on = args.revert_enabled.value_or(revert_enabled_default(now_edited, args.current_name));
+    const bool save_on = args.save_enabled.value_or(save_enabled_default(now_edited, args.is_default));
+    const bool delete_on = delete_enabled(now_edited, args.current_name, args.is_default);
+
+    const ToolbarButton revert{UNDO_ICON, "Revert", BLACK, colors.accent, {0, 32}, "Revert name changes"};
+    const ToolbarButton save{SAVE_ICON, "Save", BLACK, colors.accent, {0, 32}, "Save current configuration"};
+    const ToolbarButton remove{DELETE_ICON, "Delete", std::nullopt, std::nullopt, {0, 32}, "Delete profile"};
+
+    ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
+    const bool revert_clicked = show_toolbar_button(revert, revert_on, visuals).clicked;
+    x += toolbar_button_width(revert, visuals.padding_x) + 8.0f;
+    ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
+    const bool save_clicked = show_toolbar_button(save, save_on, visuals).clicked;
+    x += toolbar_button_width(save, visuals.padding_x) + 8.0f;
+    ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
+    const bool delete_clicked = show_toolbar_button(remove, delete_on, visuals).clicked;
+
+    if (revert_clicked) args.edited_profile_name = args.current_name;
+    if (save_clicked && args.on_save) args.on_save();
+    if (delete_clicked && args.on_delete) args.on_delete();
+}
+
+void profile_list_rows(ProfileTableArgs& args) {
+    const ThemeColors colors = current_theme_colors();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const float row_height = ImGui::GetFontSize();
+    for (std::size_t i = 0; i < args.profiles.size(); ++i) {
+        const std::string& name = args.profiles[i];
+        const bool current = name == args.current_name;
+        ImGui::PushID(static_cast<int>(i));
+        const bool picked = ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, row_height));
+        const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
+        const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
+        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
+                  current ? BLACK : colors.text, text);
+        if (current && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+        ImGui::PopID();
+        if (picked && args.on_select) args.on_select(name);
+    }
+}
+
+}  // namespace quarven

@@ -1,0 +1,113 @@
+#include "widgets/widget_support.hpp"
+
+#include <algorithm>
+
+#include "app/fonts.hpp"
+
+namespace quarven {
+
+ImGuiID text_id(std::string_view text) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImGuiID seed = window->IDStack.back();
+    // An empty text still needs an identity of its own under the seed.
+    static constexpr char empty_marker = '\0';
+    return text.empty() ? ImHashData(&empty_marker, 1, seed) : ImHashData(text.data(), text.size(), seed);
+}
+
+void push_text_id(std::string_view text) { ImGui::PushOverrideID(text_id(text)); }
+
+Interaction interact(ImGuiID id, ImVec2 size, Sense sense) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    Interaction out;
+    const ImVec2 pos = window->DC.CursorPos;
+    out.rect = ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    ImGui::ItemSize(size);
+    out.visible = ImGui::ItemAdd(out.rect, id);
+
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsMousePosValid(&io.MousePos)) {
+        out.pointer = io.MousePos;
+        if (ImGui::IsMousePosValid(&io.MousePosPrev)) out.pointer_delta = io.MouseDelta;
+    }
+
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const bool was_dragging = sense == Sense::Drag && storage->GetBool(id, false);
+    if (!out.visible) {
+        if (was_dragging) {
+            out.drag_stopped = true;
+            storage->SetBool(id, false);
+        }
+        return out;
+    }
+
+    if (sense == Sense::Hover) {
+        out.hovered = ImGui::ItemHoverable(out.rect, id);
+        return out;
+    }
+
+    const ImGuiButtonFlags flags =
+        sense == Sense::Drag ? ImGuiButtonFlags_MouseButtonMask_ : ImGuiButtonFlags_MouseButtonLeft;
+    // The button of the press, read before the release clears it.
+    const int press_button = g.ActiveId == id ? g.ActiveIdMouseButton : -1;
+    bool hovered = false;
+    bool held = false;
+    const bool released_over = ImGui::ButtonBehavior(out.rect, id, &hovered, &held, flags);
+    out.hovered = hovered;
+    out.held = held;
+
+    // A click is a primary-button release over the area with no drag during the press.
+    const float threshold = io.MouseDragThreshold;
+    const bool moved_away = io.MouseDragMaxDistanceSqr[0] >= threshold * threshold;
+    out.clicked = released_over && press_button == 0 && !moved_away;
+
+    if (sense == Sense::Drag) {
+        bool dragging = false;
+        if (held && g.ActiveId == id && g.ActiveIdMouseButton >= 0) {
+            dragging = ImGui::IsMouseDragging(g.ActiveIdMouseButton);
+        }
+        // Once a press has become a drag it stays one until the button is released.
+        const bool dragging_now = held && (dragging || was_dragging);
+        out.dragged = dragging_now;
+        out.drag_started = dragging_now && !was_dragging;
+        out.drag_stopped = was_dragging && !dragging_now;
+        storage->SetBool(id, dragging_now);
+        if (was_dragging) out.clicked = false;
+    }
+    return out;
+}
+
+ImU32 faded(ImU32 color) {
+    const float alpha = ImGui::GetStyle().Alpha;
+    if (alpha >= 1.0f) return color;
+    const ImU32 a = (color >> IM_COL32_A_SHIFT) & 0xFF;
+    const ImU32 scaled = static_cast<ImU32>(static_cast<float>(a) * alpha + 0.5f);
+    return (color & ~IM_COL32_A_MASK) | (scaled << IM_COL32_A_SHIFT);
+}
+
+ImVec2 text_size(float size, std::string_view text) {
+    const ImFont* font = font_of_size(size);
+    if (font == nullptr) font = ImGui::GetFont();
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void draw_text(ImDrawList* draw, float size, ImVec2 pos, ImU32 color, std::string_view text) {
+    if (text.empty()) return;
+    const ImFont* font = font_of_size(size);
+    if (font == nullptr) font = ImGui::GetFont();
+    draw->AddText(font, size, pos, color, text.data(), text.data() + text.size());
+}
+
+void space(ImVec2 size) { ImGui::Dummy(size); }
+
+ImU32 premultiplied_over(ImU32 premultiplied, ImU32 background) {
+    const float a = static_cast<float>((premultiplied >> IM_COL32_A_SHIFT) & 0xFF) / 255.0f;
+    auto channel = [&](int shift) {
+        const float s = static_cast<float>((premultiplied >> shift) & 0xFF);
+        const float d = static_cast<float>((background >> shift) & 0xFF);
+        return static_cast<ImU32>(std::clamp(s + (1.0f - a) * d + 0.5f, 0.0f, 255.0f));
+    };
+    return IM_COL32(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT), 255);
+}
+
+}  // namespace quarven

@@ -1,0 +1,64 @@
+#pragma once
+// Small building blocks shared by the widgets: identities from caller text, one interaction
+// model for custom areas (hover, click, drag start / drag / drag stop with any button), text
+// painted at an exact size, and colours faded with the enclosing disabled state.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quarven {
+
+// An identity from text, combined with the current ID stack. The bytes are hashed as they are,
+// so "##" and "###" in the text carry no meaning.
+ImGuiID text_id(std::string_view text);
+
+// Pushes text_id(text) on the ID stack; pop with ImGui::PopID().
+void push_text_id(std::string_view text);
+
+enum class Sense : std::uint8_t {
+    Hover,  // hover only
+    Click,  // primary-button clicks
+    Drag,   // presses and drags with any pointer button
+};
+
+// What the user did with a custom area in this frame.
+struct Interaction {
+    ImRect rect;
+    bool visible = false;       // not clipped away
+    bool hovered = false;
+    bool held = false;          // a button is down on the area
+    bool clicked = false;       // primary button released over the area, without a drag
+    bool drag_started = false;  // the press became a drag in this frame
+    bool dragged = false;       // a drag is in progress (the start frame included)
+    bool drag_stopped = false;  // the drag ended in this frame
+    std::optional<ImVec2> pointer;  // the pointer position, when known
+    ImVec2 pointer_delta{0, 0};     // how far the pointer moved in this frame
+};
+
+// Allocates `size` at the cursor as one item with identity `id` and reports the interaction.
+// A press becomes a drag once the pointer has moved the toolkit's drag threshold away from where
+// it was pressed; a press released without that movement is a click.
+Interaction interact(ImGuiID id, ImVec2 size, Sense sense);
+
+// The colour with the current style alpha applied (so painted shapes fade like the toolkit's
+// own widgets inside a disabled section).
+ImU32 faded(ImU32 color);
+
+// Size of `text` at font size `size` (the nearest baked font, scaled to the exact size).
+ImVec2 text_size(float size, std::string_view text);
+
+// Paints `text` as it is (no format, no "##" meaning) with its top-left corner at `pos`.
+void draw_text(ImDrawList* draw, float size, ImVec2 pos, ImU32 color, std::string_view text);
+
+// Adds an empty item of the given size (a "space of N px" in the current layout direction).
+void space(ImVec2 size);
+
+// Composite of a premultiplied colour over an opaque one, each channel limited to 255: what
+// premultiplied blending shows on that background.
+ImU32 premultiplied_over(ImU32 premultiplied, ImU32 background);
+
+}  // namespace quarven

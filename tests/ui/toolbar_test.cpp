@@ -1,0 +1,479 @@
+// The page toolbar and the profile table, driven through the headless GUI.
+
+#include "widgets/toolbar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/fonts.hpp"
+#include "widget_harness.hpp"
+
+namespace quarven::testing {
+namespace {
+
+ImVec2 centre(const ImRect& r) { return r.GetCenter(); }
+
+// A button with an icon and the label, as the toolbar and the table show them.
+ToolbarButton icon_button(std::string_view label) {
+    ToolbarButton b;
+    b.icon = "bytes://icon";
+    b.label = label;
+    return b;
+}
+
+// ---- Page toolbar -------------------------------------------------------------------------
+
+struct ToolbarFlags {
+    bool reset = false;
+    bool apply = false;
+    bool calibrate = false;
+    int acted = 0;  // how often the page saw a raised flag right after drawing
+};
+
+struct ToolbarCase {
+    bool connected = true;
+    bool has_changes = true;
+    bool with_calibrate = true;
+    std::optional<std::uint64_t> countdown;
+};
+
+std::function<void()> toolbar_page(const ToolbarCase& c, ToolbarFlags& flags) {
+    return hosted([&c, &flags] {
+        PageToolbar tb;
+        tb.countdown_seconds = c.countdown;
+        tb.device_name = "Drovanix Pedals";
+        tb.on_reset = set_flag_callback(flags.reset);
+        tb.on_apply = set_flag_callback(flags.apply);
+        if (c.with_calibrate) tb.on_calibrate = set_flag_callback(flags.calibrate);
+        tb.connected = c.connected;
+        tb.has_changes = c.has_changes;
+        show_page_toolbar(std::move(tb));
+        // The page acts on the flags after the toolbar returns, in the same frame.
+        if (flags.reset || flags.apply || flags.calibrate) ++flags.acted;
+    });
+}
+
+struct ToolbarRects {
+    ImRect apply, reset, calibrate;
+};
+
+// Where the buttons lie: pushed against the right edge (20 px), 5 px apart, 32 px high.
+ToolbarRects toolbar_rects(HeadlessGui& gui, bool with_calibrate) {
+    ToolbarRects r;
+    gui.frame(hosted([&] {
+        const float right_edge = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x - 20.0f;
+        const float top = ImGui::GetCursorScreenPos().y;
+        const float w_cal = toolbar_button_width(icon_button("Calibrate"), 12.0f);
+        const float w_reset = toolbar_button_width(icon_button("Reset Config"), 12.0f);
+        const float w_apply = toolbar_button_width(icon_button("Apply Config"), 12.0f);
+        float right = right_edge;
+        if (with_calibrate) {
+            r.calibrate = ImRect(right - w_cal, top, right, top + 32.0f);
+            right -= w_cal + 5.0f;
+        }
+        r.reset = ImRect(right - w_reset, top, right, top + 32.0f);
+        right -= w_reset + 5.0f;
+        r.apply = ImRect(right - w_apply, top, right, top + 32.0f);
+    }));
+    return r;
+}
+
+TEST(PageToolbar, EnabledRules) {
+    struct Row {
+        bool connected, has_changes;
+        ToolbarButtonStates expected;
+    };
+    const Row rows[] = {
+        {false, false, {false, false, false}},
+        {false, true, {false, false, false}},  // disconnected: everything off whatever the changes
+        {true, false, {true, true, false}},
+        {true, true, {true, true, true}},
+    };
+    for (const Row& row : rows) {
+        const ToolbarButtonStates s = toolbar_button_states(row.connected, row.has_changes);
+        EXPECT_EQ(s.calibrate, row.expected.calibrate) << row.connected << row.has_changes;
+        EXPECT_EQ(s.reset, row.expected.reset) << row.connected << row.has_changes;
+        EXPECT_EQ(s.apply, row.expected.apply) << row.connected << row.has_changes;
+    }
+}
+
+TEST(PageToolbar, EachButtonRunsItsCallbackInTheFrameOfTheClick) {
+    HeadlessGui gui;
+    ToolbarCase c;
+    const ToolbarRects rects = toolbar_rects(gui, true);
+
+    ToolbarFlags flags;
+    const auto page = toolbar_page(c, flags);
+    gui.click(centre(rects.apply), page);
+    EXPECT_TRUE(flags.apply);
+    EXPECT_FALSE(flags.reset);
+    EXPECT_FALSE(flags.calibrate);
+    EXPECT_EQ(flags.acted, 1) << "the flag is raised in the release frame, before the page looks";
+
+    flags = {};
+    gui.click(centre(rects.reset), page);
+    EXPECT_TRUE(flags.reset);
+    EXPECT_FALSE(flags.apply);
+
+    flags = {};
+    gui.click(centre(rects.calibrate), page);
+    EXPECT_TRUE(flags.calibrate);
+    EXPECT_FALSE(flags.reset);
+}
+
+TEST(PageToolbar, DisabledButtonsCannotBeClicked) {
+    HeadlessGui gui;
+    const ToolbarRects rects = toolbar_rects(gui, true);
+
+    ToolbarCase disconnected{false, true, true, std::nullopt};
+    ToolbarFlags flags;
+    for (const ImRect& r : {rects.apply, rects.reset, rects.calibrate}) gui.click(centre(r), toolbar_page(disconnected, flags));
+    EXPECT_FALSE(flags.apply || flags.reset || flags.calibrate);
+
+    ToolbarCase unchanged{true, false, true, std::nullopt};
+    gui.click(centre(rects.apply), toolbar_page(unchanged, flags));
+    EXPECT_FALSE(flags.apply) << "Apply needs changes";
+    gui.click(centre(rects.reset), toolbar_page(unchanged, flags));
+    EXPECT_TRUE(flags.reset);
+}
+
+TEST(PageToolbar, WithoutCalibrateTheResetButtonTakesTheRightEdge) {
+    HeadlessGui gui;
+    const ToolbarRects rects = toolbar_rects(gui, false);
+    ToolbarCase c{true, true, false, std::nullopt};
+    ToolbarFlags flags;
+    const auto page = toolbar_page(c, flags);
+    gui.click(centre(rects.reset), page);
+    EXPECT_TRUE(flags.reset);
+    flags = {};
+    gui.click(centre(rects.apply), page);
+    EXPECT_TRUE(flags.apply) << "Apply sits 5 px left of Reset";
+    EXPECT_FALSE(flags.reset || flags.calibrate);
+}
+
+TEST(PageToolbar, TooltipsOnlyOnEnabledButtons) {
+    HeadlessGui gui;
+    const ToolbarRects rects = toolbar_rects(gui, true);
+    ToolbarFlags flags;
+    ToolbarCase connected{true, false, true, std::nullopt};
+    gui.mouse_move(centre(rects.reset));
+    gui.frame(toolbar_page(connected, flags));
+    gui.frame(toolbar_page(connected, flags));
+    EXPECT_TRUE(tooltip_shown());
+
+    gui.mouse_move(centre(rects.apply));  // disabled: no changes
+    gui.frame(toolbar_page(connected, flags));
+    gui.frame(toolbar_page(connected, flags));
+    EXPECT_FALSE(tooltip_shown());
+}
+
+// The badge: what countdown_badge adds to the draw list, measured in a real toolbar frame.
+DrawnVertices badge_of(HeadlessGui& gui, const ToolbarCase& c) {
+    DrawnVertices with, without;
+    ToolbarFlags flags;
+    gui.frame(hosted([&] {
+        const ImVec2 start = ImGui::GetCursorScreenPos();
+        ToolbarCase no_badge = c;
+        no_badge.countdown.reset();
+        const auto draw_case = [&](const ToolbarCase& tc) {
+            PageToolbar tb;
+            tb.countdown_seconds = tc.countdown;
+            tb.device_name = "Pedals";
+            tb.on_reset = set_flag_callback(flags.reset);
+            tb.on_apply = set_flag_callback(flags.apply);
+            tb.on_calibrate = set_flag_callback(flags.calibrate);
+            tb.connected = tc.connected;
+            tb.has_changes = tc.has_changes;
+            show_page_toolbar(std::move(tb));
+        };
+        without = vertices_drawn_by([&] { draw_case(no_badge); });
+        ImGui::PushID(1);
+        ImGui::SetCursorScreenPos(start);
+        with = vertices_drawn_by([&] { draw_case(c); });
+        ImGui::PopID();
+    }));
+    DrawnVertices badge;
+    badge.count = with.count - without.count;
+    badge.bounds = with.bounds;
+    badge.min_alpha = with.min_alpha;
+    return badge;
+}
+
+TEST(PageToolbar, CountdownBadgeAtTheApplyButtonsCorner) {
+    HeadlessGui gui;
+    const ToolbarRects rects = toolbar_rects(gui, true);
+    const ImVec2 badge_centre(rects.apply.Max.x - 5.0f, rects.apply.Min.y + 5.0f);
+
+    // Shown with changes and a countdown; the circle of radius 12 rises above the button.
+    const DrawnVertices three = badge_of(gui, {true, true, true, 3});
+    EXPECT_GT(three.count, 0);
+    EXPECT_NEAR(three.bounds.Min.y, badge_centre.y - 13.0f, 1.0f);
+
+    // Two digits fit the same circle: more glyph vertices, the same outline.
+    const DrawnVertices twelve = badge_of(gui, {true, true, true, 12});
+    EXPECT_GT(twelve.count, three.count);
+    EXPECT_NEAR(twelve.bounds.Min.y, three.bounds.Min.y, 0.01f);
+
+    // Drawn even while Apply is disabled (disconnected), in full colour.
+    gui.frame(hosted([&] {
+        PageToolbar tb;
+        tb.countdown_seconds = 3;
+        tb.has_changes = true;
+        tb.connected = false;
+        tb.device_name = "x";
+        show_page_toolbar(std::move(tb));
+        DrawnVertices badge = vertices_drawn_by([&] { countdown_badge(ImGui::GetWindowDrawList(), rects.apply, 3); });
+        EXPECT_EQ(badge.min_alpha, 255u);
+        EXPECT_NEAR(badge.bounds.GetCenter().x, badge_centre.x, 1.0f);
+        EXPECT_NEAR(badge.bounds.GetCenter().y, badge_centre.y, 1.0f);
+        EXPECT_NEAR(badge.bounds.GetWidth(), 27.0f, 1.5f);  // radius 12, the 2 px ring and its smoothing
+    }));
+    EXPECT_GT(badge_of(gui, {false, true, true, 3}).count, 0);
+
+    // No badge without changes or without a countdown.
+    EXPECT_EQ(badge_of(gui, {true, false, true, 3}).count, 0);
+    EXPECT_EQ(badge_of(gui, {true, true, true, std::nullopt}).count, 0);
+}
+
+TEST(Callbacks, SetFlagAndStoreString) {
+    bool flag = false;
+    auto raise = set_flag_callback(flag);
+    raise();
+    raise();
+    EXPECT_TRUE(flag);
+
+    std::optional<std::string> slot = "old";
+    auto store = store_string_callback(slot);
+    store("3-Race");
+    store("Wet");
+    EXPECT_EQ(slot, "Wet") << "the last name wins";
+}
+
+// ---- Profile table ------------------------------------------------------------------------
+
+TEST(ProfileTable, DisplayNameHidesOnlyButtonBoxSlotPrefixes) {
+    struct Row {
+        const char* name;
+        const char* button_box;
+    };
+    const Row rows[] = {
+        {"3-Race", "Race"},         {"255-Default", "Default"}, {"+7-Wet", "Wet"},
+        {"007-Rally", "Rally"},     {"3-", ""},                 {"Race-Setup", "Race-Setup"},
+        {"300-Race", "300-Race"},   {"256-X", "256-X"},         {"-Race", "-Race"},
+        {"+-Race", "+-Race"},       {"++3-Race", "++3-Race"},   {"3a-Race", "3a-Race"},
+        {"Default Profile", "Default Profile"},                 {"1-2-3", "2-3"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(profile_display_name(row.name, true), row.button_box) << row.name;
+        EXPECT_EQ(profile_display_name(row.name, false), row.name) << "pedal and handbrake names are shown whole";
+    }
+}
+
+TEST(ProfileTable, ClosedLabelShortensLongNamesOnCharacterBoundaries) {
+    EXPECT_EQ(profile_closed_label("Wet Weather Endurance"), "Wet Weather End...");
+    EXPECT_EQ(profile_closed_label("Eighteen bytes ok!"), "Eighteen bytes ok!");  // exactly 18
+    EXPECT_EQ(profile_closed_label("Nineteen bytes ok!!"), "Nineteen bytes ...");
+    // "é" takes bytes 14 and 15 (0-based): the cut falls inside it and goes back before it.
+    const std::string accented = "abcdefghijklmn\xC3\xA9xyz1234";
+    EXPECT_EQ(profile_closed_label(accented), "abcdefghijklmn...");
+    // A four-byte character straddling the cut.
+    const std::string emoji = "abcdefghijkl\xF0\x9F\x8F\x81xyz";
+    EXPECT_EQ(profile_closed_label(emoji), "abcdefghijkl...");
+}
+
+TEST(ProfileTable, BlankNamesAndTheButtonRules) {
+    EXPECT_TRUE(is_blank(""));
+    EXPECT_TRUE(is_blank("   "));
+    EXPECT_TRUE(is_blank(" \t\n\r\v\f"));
+    EXPECT_TRUE(is_blank("\xC2\xA0\xE3\x80\x80\xE2\x80\x83"));  // no-break, ideographic and em spaces
+    EXPECT_FALSE(is_blank(" a "));
+    EXPECT_FALSE(is_blank("\xE2\x80\x8B"));  // zero-width space is not white space
+    EXPECT_FALSE(is_blank("\xFF"));
+
+    EXPECT_FALSE(save_enabled_default("Default Profile", true));
+    EXPECT_TRUE(save_enabled_default("Default Profile", false));
+    EXPECT_TRUE(save_enabled_default("Default Profile ", true));
+    EXPECT_FALSE(save_enabled_default("  ", false));
+    EXPECT_TRUE(save_enabled_default("Race", true));
+
+    EXPECT_FALSE(revert_enabled_default("3-Race", "3-Race"));
+    EXPECT_TRUE(revert_enabled_default("Race", "3-Race"));
+
+    EXPECT_TRUE(delete_enabled("Race", "Race", false));
+    EXPECT_FALSE(delete_enabled("Race", "Race", true));
+    EXPECT_FALSE(delete_enabled("Race2", "Race", false));
+}
+
+// A page's profile table, with the record's edited name and the page's flags.
+struct TablePage {
+    std::string current = "Default Profile";
+    std::vector<std::string> profiles{"Default Profile", "Race"};
+    std::optional<std::string> edited = "Default Profile";
+    std::optional<std::string> selected;
+    std::optional<bool> save_override;
+    std::optional<bool> revert_override;
+    bool is_default = true;
+    bool slot_prefixed = false;
+    bool save = false;
+    bool remove = false;
+
+    std::function<void()> draw() {
+        return hosted([this] {
+            show_profile_table(ProfileTableArgs{current, profiles, set_flag_callback(save), set_flag_callback(remove),
+                                                store_string_callback(selected), edited, save_override,
+                                                revert_override, is_default, slot_prefixed});
+        });
+    }
+};
+
+struct TableRects {
+    ImRect combo, name, revert, save, remove;
+};
+
+// The table's row: 20 px margin, 12 px padding, "Profile:", 12 px, drop-down 150, 12 px,
+// name field 150, then the buttons 8 px apart.
+TableRects table_rects(HeadlessGui& gui) {
+    TableRects r;
+    gui.frame(hosted([&] {
+        const ImVec2 o = ImGui::GetCursorScreenPos();
+        const float top = o.y + 12.0f;
+        float x = o.x + 20.0f + 12.0f + text_size(14.0f, "Profile:").x + 12.0f;
+        r.combo = ImRect(x, top, x + 150.0f, top + 32.0f);
+        x += 150.0f + 12.0f;
+        r.name = ImRect(x, top, x + 150.0f, top + 32.0f);
+        x += 150.0f + 8.0f;
+        const float w_revert = toolbar_button_width(icon_button("Revert"), 12.0f);
+        r.revert = ImRect(x, top, x + w_revert, top + 32.0f);
+        x += w_revert + 8.0f;
+        const float w_save = toolbar_button_width(icon_button("Save"), 12.0f);
+        r.save = ImRect(x, top, x + w_save, top + 32.0f);
+        x += w_save + 8.0f;
+        r.remove = ImRect(x, top, x + toolbar_button_width(icon_button("Delete"), 12.0f), top + 32.0f);
+    }));
+    return r;
+}
+
+TEST(ProfileTable, DefaultProfileUntouchedHasEveryButtonDisabled) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    for (const ImRect& r : {rects.revert, rects.save, rects.remove}) gui.click(centre(r), page.draw());
+    EXPECT_FALSE(page.save);
+    EXPECT_FALSE(page.remove);
+    EXPECT_EQ(page.edited, "Default Profile");
+}
+
+TEST(ProfileTable, TypingANameEnablesSaveAndRevertButNotDelete) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    gui.click(centre(rects.name), page.draw());
+    gui.key(ImGuiKey_End, true);
+    gui.frame(page.draw());
+    gui.key(ImGuiKey_End, false);
+    gui.type_chars(" 2");
+    gui.frame(page.draw());
+    EXPECT_EQ(page.edited, "Default Profile 2");
+
+    gui.click(centre(rects.remove), page.draw());
+    EXPECT_FALSE(page.remove);
+    gui.click(centre(rects.save), page.draw());
+    EXPECT_TRUE(page.save);
+    gui.click(centre(rects.revert), page.draw());
+    EXPECT_EQ(page.edited, "Default Profile");
+}
+
+TEST(ProfileTable, BlankNameDisablesSave) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.is_default = false;
+    page.current = "Race";
+    page.edited = "   ";
+    gui.click(centre(rects.save), page.draw());
+    EXPECT_FALSE(page.save);
+    page.edited = " x ";
+    gui.click(centre(rects.save), page.draw());
+    EXPECT_TRUE(page.save);
+}
+
+TEST(ProfileTable, OverridesDecideSaveAndRevert) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.is_default = false;
+    page.current = "Race";
+    page.edited = "Race 2";
+    page.save_override = false;
+    page.revert_override = false;
+    gui.click(centre(rects.save), page.draw());
+    gui.click(centre(rects.revert), page.draw());
+    EXPECT_FALSE(page.save);
+    EXPECT_EQ(page.edited, "Race 2");
+
+    page.edited = "Race";
+    page.save_override = true;
+    page.revert_override = true;
+    gui.click(centre(rects.save), page.draw());
+    EXPECT_TRUE(page.save);
+    gui.click(centre(rects.remove), page.draw());
+    EXPECT_TRUE(page.remove) << "Delete has no override";
+}
+
+TEST(ProfileTable, ButtonBoxNameFieldHidesTheSlotAndRevertRestoresIt) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.slot_prefixed = true;
+    page.is_default = false;
+    page.current = "3-Race";
+    page.profiles = {"3-Race", "12-Wet Weather Endurance"};
+    page.edited = "3-Race";
+
+    gui.click(centre(rects.name), page.draw());
+    EXPECT_EQ(page.edited, "3-Race") << "focusing the field changes nothing";
+    gui.key(ImGuiKey_End, true);
+    gui.frame(page.draw());
+    gui.key(ImGuiKey_End, false);
+    gui.type_chars("X");
+    gui.frame(page.draw());
+    EXPECT_EQ(page.edited, "RaceX") << "the typed text, without the slot prefix";
+
+    gui.click(centre(rects.revert), page.draw());
+    EXPECT_EQ(page.edited, "3-Race");
+}
+
+TEST(ProfileTable, PickingARowSelectsItsFullName) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.slot_prefixed = true;
+    page.current = "3-Race";
+    page.edited = "3-Race";
+    // Names that would mean something to the toolkit as labels or formats.
+    page.profiles = {"3-Race", "4-Wet##hidden", "5-%s%n"};
+
+    gui.click(centre(rects.combo), page.draw());
+    gui.frame(page.draw());  // the list takes its size
+    ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Active);
+    const float row_height = font_of_size(BODY_FONT_SIZE)->FontSize;
+    const float row_pitch = row_height + ImGui::GetStyle().ItemSpacing.y;
+    const ImVec2 first_row(list->Pos.x + list->Size.x * 0.5f,
+                           list->Pos.y + ImGui::GetStyle().WindowPadding.y + row_height * 0.5f);
+    gui.click(ImVec2(first_row.x, first_row.y + row_pitch), page.draw());
+    EXPECT_EQ(page.selected, "4-Wet##hidden");
+
+    gui.click(centre(rects.combo), page.draw());
+    gui.frame(page.draw());
+    list = ImGui::FindWindowByName("##Combo_00");
+    ASSERT_TRUE(list->Active);
+    gui.click(ImVec2(first_row.x, first_row.y + 2.0f * row_pitch), page.draw());
+    EXPECT_EQ(page.selected, "5-%s%n");
+}
+
+}  // namespace
+}  // namespace quarven::testing
