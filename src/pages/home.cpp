@@ -1,8 +1,9 @@
 #include "pages/home.hpp"
 
+#include "pages/home_page.hpp"
+
 namespace quarven {
 
-// The page is not built yet: the central panel stays empty.
-void home_page() {}
+void home_page() { draw_home_page(); }
 
 }  // namespace quarven
