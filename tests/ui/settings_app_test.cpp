@@ -1,0 +1,88 @@
+// The settings page inside the application's frame update: a theme chosen on the page is kept
+// in "Settings.toml" and the central panel shows it from the next frame on.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/configurator_app.hpp"
+#include "app/frame.hpp"
+#include "app/theme.hpp"
+#include "headless_gui.hpp"
+#include "pages/settings_rows.hpp"
+
+namespace fs = std::filesystem;
+
+namespace quarven::testing {
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ImGuiWindow* window_named(const char* fragment) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (std::string(w->Name).find(fragment) != std::string::npos) return w;
+    }
+    return nullptr;
+}
+
+// The colour the central panel was filled with in the last frame.
+ImU32 central_panel_fill() {
+    ImGuiWindow* panel = ImGui::FindWindowByName(CENTRAL_PANEL_WINDOW);
+    if (panel == nullptr || panel->DrawList->VtxBuffer.Size == 0) return 0;
+    return panel->DrawList->VtxBuffer[0].col;
+}
+
+TEST(SettingsInTheApplication, ChoosingLightIsSavedAndTheNextFrameIsLight) {
+    std::string pattern = (fs::temp_directory_path() / "quarven-settings-app-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+
+    HeadlessGui gui;
+    ConfiguratorApp app;
+    app.shared_state = make_shared_state();
+    app.config_dir = dir;
+    app.current_page = Page::Settings;
+    const auto draw = [&] {
+        Frame frame;
+        app.update(gui.context(), frame);
+    };
+    gui.frame(draw);
+    gui.frame(draw);
+    EXPECT_EQ(central_panel_fill(), visuals_for(Theme::Dark).panel_fill);
+
+    ImGuiWindow* card = window_named("##theme_card");
+    ASSERT_NE(card, nullptr);
+    const float inset = 16.0f;
+    const ImVec2 light(card->Pos.x + card->Size.x - inset - THEME_BUTTON_WIDTH - THEME_BUTTON_SPACING -
+                           THEME_BUTTON_WIDTH / 2.0f,
+                       card->Pos.y + inset + settings_row_height() / 2.0f);
+    gui.click(light, draw);
+
+    // The frame of the click was drawn dark; the file holds the change already.
+    EXPECT_EQ(app.app_settings.theme, Theme::Light);
+    EXPECT_EQ(central_panel_fill(), visuals_for(Theme::Dark).panel_fill);
+    EXPECT_EQ(read_file(dir / "Settings.toml"),
+              "language = \"English\"\ntheme = \"Light\"\nauto_apply = false\nauto_apply_interval = 5\n");
+
+    gui.frame(draw);
+    EXPECT_FALSE(visuals_dark());
+    EXPECT_EQ(central_panel_fill(), visuals_for(Theme::Light).panel_fill);
+    EXPECT_EQ(app.current_page, Page::Settings);
+
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace quarven::testing
