@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libhidapi-dev libudev-dev libtomlplusplus-dev libstb-dev libspdlog-dev libfmt-dev
-  xvfb xauth x11-apps imagemagick librsvg2-bin
+  xvfb xauth x11-apps x11-utils xdotool libx11-dev imagemagick librsvg2-bin
   clang libclang-rt-dev
 )
 # Node.js may come from another source than Debian (with npm inside); only ask apt for it when absent.
