@@ -65,18 +65,35 @@ done
 echo "rendered ${#pictures[@]} pictures"
 
 if [ "${1:-}" = "sheet" ]; then
+  # Each picture as the program shows it in each look: tinted icons in the colour the screens
+  # tint them with (the text colour, or the accent for the home page links), the theme
+  # variants of the side menu and the X icon, everything else in its own colours.
+  command -v montage >/dev/null || { echo "montage is missing (apt-get install imagemagick)" >&2; exit 1; }
   out="$root/build-assets/sheets"
+  tmp="$(mktemp -d)"
+  trap 'rm -rf "$tmp"' EXIT
   mkdir -p "$out"
-  small=()
-  for entry in "${pictures[@]}"; do
-    read -r name width height <<<"$entry"
-    case "$name" in home_page/banner|button_box/*|logogreen) continue ;; esac
-    small+=("$name.png")
-  done
-  for bg in "#202228" "#FFFFFF"; do
-    tag=$([ "$bg" = "#FFFFFF" ] && echo light || echo dark)
-    montage -background "$bg" -fill "$([ "$tag" = light ] && echo black || echo white)" \
-      -label '%t' -pointsize 10 -geometry '100x100>+10+10' -tile 8x "${small[@]}" "$out/icons_$tag.png"
+  for look in dark light; do
+    if [ "$look" = dark ]; then bg="#202228"; text="#FFFFFF"; else bg="#FFFFFF"; text="#000000"; fi
+    tiles=()
+    for entry in "${pictures[@]}"; do
+      read -r name width height <<<"$entry"
+      case "$name" in
+        home_page/banner|button_box/*|logogreen) continue ;;
+        sidemenu/*_dark|home_page/social_icons/X) [ "$look" = dark ] || continue ;;
+        sidemenu/*_light|home_page/social_icons/X_light) [ "$look" = light ] || continue ;;
+      esac
+      tile="$tmp/$look-${name//\//_}.png"
+      case "$name" in
+        home_page/icons/*) convert "$name.png" -fill "#25A995" -colorize 100 "$tile" ;;
+        sidemenu/*|home_page/social_icons/*|icon) cp "$name.png" "$tile" ;;
+        *) convert "$name.png" -fill "$text" -colorize 100 "$tile" ;;
+      esac
+      tiles+=("$tile")
+    done
+    montage -background "$bg" -geometry '100x100>+12+12' -tile 9x "${tiles[@]}" "$tmp/icons.png"
+    convert -background "$bg" logogreen.png "$tmp/icons.png" -gravity center -append \
+      -bordercolor "$bg" -border 16 "$out/pictures_$look.png"
   done
   echo "contact sheets in $out"
 fi
