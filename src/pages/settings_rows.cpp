@@ -162,24 +162,27 @@ bool settings_combo(const char* id, ImVec2 pos, float width, std::string_view sh
                             ImVec2(arrow_x + arrow_w / 2.0f, cy + 3.0f), colour);
     if (open) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
-        ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.0f, 0.5f));
     }
     return open;
 }
 
 void end_settings_combo() {
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar();
     ImGui::EndCombo();
 }
 
 // One entry of a combo box's list. The current value is filled with the accent and written in
 // black; the others are written in `text`.
 bool settings_choice(const char* label, bool selected, ImU32 text, ImU32 accent_for_hover) {
-    ImGui::PushStyleColor(ImGuiCol_Text, selected ? BLACK : text);
     if (selected) ImGui::PushStyleColor(ImGuiCol_HeaderHovered, accent_for_hover);
-    const bool clicked = ImGui::Selectable(label, selected, 0, ImVec2(0.0f, SETTINGS_CHOICE_HEIGHT));
+    ImGui::PushID(label);
+    const bool clicked = ImGui::Selectable("##choice", selected, 0, ImVec2(0.0f, SETTINGS_CHOICE_HEIGHT));
+    ImGui::PopID();
     if (selected) ImGui::PopStyleColor();
-    ImGui::PopStyleColor();
+    // The label, inset from the fill's left edge.
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const float y = std::floor(min.y + (SETTINGS_CHOICE_HEIGHT - ImGui::GetFontSize()) / 2.0f);
+    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + 6.0f, y), faded(selected ? BLACK : text), label);
     return clicked;
 }
 
