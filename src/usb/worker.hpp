@@ -1,23 +1,18 @@
 #pragma once
 // The device worker: the only code that talks to hidapi. It runs on its own thread, takes
 // commands from the channel, and publishes what it learns in the shared device state.
+//
+// Start it with `std::thread(device_worker_entry, std::move(receiver), state)` and detach it;
+// it ends when Shutdown arrives or every sender is gone.
 
-#include <chrono>
 #include <filesystem>
 
 #include "usb/device_state.hpp"
+#include "usb/timing.hpp"
 
 namespace quarven {
 
-// The worker's delays; tests shrink them.
-struct WorkerTiming {
-    std::chrono::milliseconds discovery_interval{2000};
-    std::chrono::milliseconds idle_sleep{250};
-    std::chrono::milliseconds settle_delay{500};
-    std::chrono::milliseconds read_timeout{10};
-};
-
-// Runs until Shutdown or a closed channel.
+// Runs until Shutdown or a closed channel (or at once, when hidapi cannot be started).
 void run_device_worker(CommandReceiver receiver, SharedState state, const std::filesystem::path& profiles_dir,
                        const WorkerTiming& timing = {});
 

@@ -1,0 +1,27 @@
+#include <exception>
+#include <string>
+
+#include "config/paths.hpp"
+#include "usb/console.hpp"
+#include "usb/worker.hpp"
+
+namespace quarven {
+
+void device_worker_entry(CommandReceiver receiver, SharedState state) {
+    try {
+        const ConfigPaths paths = find_config_paths();
+        run_device_worker(std::move(receiver), std::move(state), paths.profiles_dir);
+    } catch (const std::exception& e) {
+        try {
+            err_line(std::string("Device worker stopped: ") + e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            err_line("Device worker stopped: unknown error");
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace quarven
