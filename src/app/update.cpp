@@ -299,7 +299,8 @@ void set_current_frame(Frame* frame) { g_current_frame = frame; }
 SideMenuGeometry side_menu_geometry() {
     const float h = logo_height();
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    return SideMenuGeometry{h, SIDE_MENU_TOP + h + 2.0f * SIDE_MENU_LOGO_MARGIN + spacing + SIDE_MENU_LOGO_GAP};
+    // ImGui lays items out on whole pixels.
+    return SideMenuGeometry{h, std::floor(SIDE_MENU_TOP + h + 2.0f * SIDE_MENU_LOGO_MARGIN + spacing) + SIDE_MENU_LOGO_GAP};
 }
 
 void ConfiguratorApp::update(ImGuiContext* context, Frame& frame) {

@@ -28,7 +28,7 @@ void HeadlessGui::frame(const std::function<void()>& draw, float dt) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
     ImGui::NewFrame();
-    apply_theme_visuals(context_, theme);
+    if (apply_theme) apply_theme_visuals(context_, theme);
     draw();
     ImGui::Render();
 }
@@ -58,6 +58,13 @@ void HeadlessGui::key(ImGuiKey k, bool down) {
     ImGuiIO& io = ImGui::GetIO();
     if (k >= 0 && k < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[k] = down;
     if (k >= 0 && k < ImGuiKey_COUNT) io.KeyMap[k] = k;
+}
+
+void HeadlessGui::press_key(ImGuiKey k, const std::function<void()>& draw) {
+    key(k, true);
+    frame(draw);
+    key(k, false);
+    frame(draw);
 }
 
 void HeadlessGui::click(ImVec2 pos, const std::function<void()>& draw) {

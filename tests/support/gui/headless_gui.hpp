@@ -18,7 +18,8 @@ public:
     HeadlessGui(const HeadlessGui&) = delete;
     HeadlessGui& operator=(const HeadlessGui&) = delete;
 
-    // One frame: NewFrame, the theme's visuals, draw(), Render. Time advances by dt seconds.
+    // One frame: NewFrame, the theme's visuals (unless apply_theme is false), draw(), Render.
+    // Time advances by dt seconds.
     void frame(const std::function<void()>& draw, float dt = 1.0f / 60.0f);
 
     // Input for the next frame.
@@ -27,6 +28,8 @@ public:
     void mouse_up(int button = 0);
     void type_chars(const std::string& utf8);
     void key(ImGuiKey key, bool down);
+    // Presses the key in one frame of draw() and releases it in the next.
+    void press_key(ImGuiKey key, const std::function<void()>& draw);
 
     // Moves to pos, presses and releases over three frames of draw().
     void click(ImVec2 pos, const std::function<void()>& draw);
@@ -35,6 +38,8 @@ public:
 
     ImGuiContext* context() const { return context_; }
     Theme theme = Theme::Dark;
+    // Off for code that sets the visuals itself (the application's frame update).
+    bool apply_theme = true;
 
 private:
     ImGuiContext* context_ = nullptr;

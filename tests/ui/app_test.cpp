@@ -1,0 +1,276 @@
+// The application object: its construction from the configuration directory, the intake of
+// device results in the frame update, and the side menu.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/configurator_app.hpp"
+#include "app/theme.hpp"
+#include "config/profile_loading.hpp"
+#include "shell_test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace quarven::testing {
+namespace {
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().lexically_relative(dir).string());
+    return names;
+}
+
+constexpr const char* FULL_LIGHT_SETTINGS =
+    "language = \"English\"\ntheme = \"Light\"\nauto_apply = true\nauto_apply_interval = 10\n";
+
+TEST(AppConstruction, FirstRunCreatesTheDirectoryWritesNothingAndStartsDark) {
+    TempConfigHome home;
+    ShellHarness shell;
+    ConfiguratorApp& app = shell.app;
+
+    EXPECT_EQ(app.config_dir, home.config_dir());
+    EXPECT_EQ(app.profiles_dir, home.config_dir() / "profiles");
+    ASSERT_TRUE(fs::is_directory(home.config_dir()));
+    EXPECT_TRUE(entries(home.config_dir()).empty()) << "construction must not write files";
+
+    EXPECT_EQ(app.app_settings, SettingsConfig{});
+    EXPECT_TRUE(visuals_dark());
+    EXPECT_EQ(app.pedals_config, load_pedals_config(app.profiles_dir, "Default Profile"));
+    EXPECT_EQ(app.handbrake_config.handbrake, load_handbrake_config(app.profiles_dir, "Default Profile").handbrake);
+    EXPECT_EQ(app.handbrake_config.active_profile_name, "Default Profile");
+    EXPECT_FALSE(app.handbrake_config.device_snapshot.has_value());
+    EXPECT_EQ(app.button_box_state, load_button_box_config(app.profiles_dir, "Default Profile"));
+    EXPECT_EQ(app.current_page, Page::Home);
+    EXPECT_FALSE(app.show_calibration);
+    EXPECT_EQ(app.calibration_device, 0);
+    EXPECT_EQ(app.calibration_progress, CalibrationProgress{});
+    EXPECT_TRUE(app.command_sender.valid());
+    EXPECT_NE(app.shared_state, nullptr);
+}
+
+TEST(AppConstruction, ACompleteSettingsFileIsUsedAndTheFirstFrameIsLight) {
+    TempConfigHome home;
+    fs::create_directories(home.config_dir());
+    write_text(home.config_dir() / "Settings.toml", FULL_LIGHT_SETTINGS);
+    ShellHarness shell;
+
+    EXPECT_EQ(shell.app.app_settings.theme, Theme::Light);
+    EXPECT_TRUE(shell.app.app_settings.auto_apply);
+    EXPECT_EQ(shell.app.app_settings.auto_apply_interval, 10u);
+    EXPECT_FALSE(visuals_dark()) << "the visuals are set before the first frame";
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_WindowBg]), rgb_hex(0xFFFFFF));
+}
+
+struct BrokenSettings {
+    const char* name;
+    const char* text;  // null: "Settings.toml" is a directory
+};
+
+class AppConstructionBrokenSettings : public ::testing::TestWithParam<BrokenSettings> {};
+
+TEST_P(AppConstructionBrokenSettings, FallBackToTheDefaultsSilently) {
+    TempConfigHome home;
+    fs::create_directories(home.config_dir());
+    const fs::path file = home.config_dir() / "Settings.toml";
+    if (GetParam().text == nullptr) {
+        fs::create_directory(file);
+    } else {
+        write_text(file, GetParam().text);
+    }
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ShellHarness shell;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_EQ(shell.app.app_settings, SettingsConfig{});
+    EXPECT_TRUE(visuals_dark());
+    if (GetParam().text != nullptr) {
+        EXPECT_EQ(entries(home.config_dir()), std::vector<std::string>{"Settings.toml"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppConstructionBrokenSettings,
+    ::testing::Values(BrokenSettings{"OnlyTheTheme", "theme = \"Light\"\n"},
+                      BrokenSettings{"NotToml", "theme = = Light\n[[[\n"},
+                      BrokenSettings{"NotUtf8", "language = \"\xff\xfe\"\ntheme = \"Light\"\nauto_apply = false\n"
+                                                "auto_apply_interval = 5\n"},
+                      BrokenSettings{"WrongType", "language = \"English\"\ntheme = \"Light\"\nauto_apply = 1\n"
+                                                  "auto_apply_interval = 5\n"},
+                      BrokenSettings{"ADirectory", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppConstruction, AFileInPlaceOfTheDirectoryIsLeftAlone) {
+    TempConfigHome home;
+    write_text(home.config_dir(), FULL_LIGHT_SETTINGS);
+    ShellHarness shell;
+    EXPECT_TRUE(fs::is_regular_file(home.config_dir()));
+    EXPECT_EQ(shell.app.app_settings, SettingsConfig{});
+}
+
+// ---- Intake of device results -------------------------------------------------------------
+
+PedalChannelConfig channel(std::uint32_t base) {
+    PedalChannelConfig c;
+    c.top_dz = base;
+    c.bottom_dz = base + 1;
+    c.filter_level = base + 2;
+    c.output_curve = {0, base, 40, 60, 80, 100};
+    return c;
+}
+
+TEST(FrameUpdate, TakesInAPendingPedalSetConfigurationWithItsProfileName) {
+    TempConfigHome home;
+    ShellHarness shell;
+    ConfiguratorApp& app = shell.app;
+    app.pedals_config.edited_profile_name = "typed";
+    app.pedals_config.throttle.display_points = std::vector<Point2>{{0, 0}, {100, 100}};  // an animation
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    app.pedals_config.auto_apply_deadline = deadline;
+    PedalsConfigReport report{channel(1), channel(10), channel(20)};
+    report.brake.max_force = 80;
+    {
+        auto state = shell.state()->write();
+        state->pedals_status.pending_report.set(report);
+        state->pedals_status.pending_profile_name = "Race";
+    }
+    const Frame frame = shell.frame();
+    EXPECT_TRUE(frame.repaint_requested());
+
+    EXPECT_EQ(app.pedals_config.throttle, report.throttle) << "replaced whole, graph state included";
+    EXPECT_EQ(app.pedals_config.brake, report.brake);
+    EXPECT_EQ(app.pedals_config.clutch, report.clutch);
+    EXPECT_EQ(app.pedals_config.active_profile_name, "Race");
+    EXPECT_FALSE(app.pedals_config.edited_profile_name.has_value());
+    EXPECT_EQ(app.pedals_config.auto_apply_deadline, deadline);
+    ASSERT_TRUE(app.pedals_config.device_snapshot.has_value());
+    EXPECT_TRUE(same_stored_channels(*app.pedals_config.device_snapshot, app.pedals_config));
+    EXPECT_FALSE(app.pedals_config.device_snapshot->device_snapshot.has_value());
+
+    const auto state = shell.state()->read();
+    EXPECT_FALSE(state->pedals_status.pending_report.has_value());
+    EXPECT_FALSE(state->pedals_status.pending_profile_name.has_value());
+}
+
+TEST(FrameUpdate, TakesInAPendingHandbrakeChannelAndLeavesALoneNameWaiting) {
+    TempConfigHome home;
+    ShellHarness shell;
+    ConfiguratorApp& app = shell.app;
+    const PedalsConfig pedals_before = app.pedals_config;
+    HandBrakeChannelConfig hb;
+    hb.max_force = 42;
+    hb.bottom_dz = 3;
+    hb.button_trigger = 9;
+    hb.output_curve = {0, 10, 20, 30, 40, 50};
+    {
+        auto state = shell.state()->write();
+        state->handbrake_status.pending_config = hb;
+        state->handbrake_status.pending_profile_name = "Drift";
+        state->pedals_status.pending_profile_name = "Orphan";  // no report with it
+    }
+    shell.frame();
+
+    EXPECT_EQ(app.handbrake_config.handbrake, hb);
+    EXPECT_EQ(app.handbrake_config.active_profile_name, "Drift");
+    ASSERT_TRUE(app.handbrake_config.device_snapshot.has_value());
+    EXPECT_EQ(app.handbrake_config.device_snapshot->handbrake, hb);
+    EXPECT_EQ(app.pedals_config, pedals_before);
+    const auto state = shell.state()->read();
+    EXPECT_FALSE(state->handbrake_status.pending_config.has_value());
+    EXPECT_EQ(state->pedals_status.pending_profile_name, "Orphan");
+}
+
+// ---- Side menu ----------------------------------------------------------------------------
+
+ImVec2 entry_centre(std::size_t index) {
+    const SideMenuGeometry g = side_menu_geometry();
+    return ImVec2(SIDE_MENU_WIDTH * 0.5f, g.entries_top + SIDE_MENU_ENTRY_HEIGHT * (static_cast<float>(index) + 0.5f));
+}
+
+// The bounding box of the side menu's vertices in colour c, from the last frame.
+ImRect painted(ImU32 c) {
+    ImRect box(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+    ImGuiWindow* menu = ImGui::FindWindowByName(SIDE_MENU_WINDOW);
+    if (menu == nullptr) return box;
+    for (const ImDrawVert& v : menu->DrawList->VtxBuffer) {
+        if (v.col == c) box.Add(v.pos);
+    }
+    return box;
+}
+
+TEST(SideMenu, EveryEntrySwitchesToItsPage) {
+    TempConfigHome home;
+    ShellHarness shell;
+    shell.frame();
+    // In an order that visits every page from another one.
+    for (const std::size_t i : {3u, 1u, 4u, 2u, 0u}) {
+        shell.click(entry_centre(i));
+        EXPECT_EQ(shell.app.current_page, SIDE_MENU_ENTRIES[i].page) << SIDE_MENU_ENTRIES[i].label;
+    }
+}
+
+struct SelectionLook {
+    Theme theme;
+    ImU32 fill;
+};
+
+class SideMenuSelection : public ::testing::TestWithParam<SelectionLook> {};
+
+TEST_P(SideMenuSelection, TheSelectedEntryIsFilledAndMarkedFromTheNextFrame) {
+    TempConfigHome home;
+    ShellHarness shell;
+    shell.app.app_settings.theme = GetParam().theme;
+    shell.frame();
+    shell.frame();  // the side menu follows the theme one frame later
+
+    const ImVec2 settings = entry_centre(4);
+    shell.gui().mouse_move(ImVec2(settings.x, settings.y));
+    shell.frame();
+    shell.gui().mouse_down();
+    shell.frame();
+    shell.gui().mouse_up();
+    shell.frame();  // the click arrives: the page changes, Home is still drawn selected
+    EXPECT_EQ(shell.app.current_page, Page::Settings);
+    const float home_top = side_menu_geometry().entries_top;
+    EXPECT_FLOAT_EQ(painted(GetParam().fill).Min.y, home_top);
+
+    shell.gui().mouse_move(ImVec2(1000, 10));
+    shell.frame();
+    const ImRect fill = painted(GetParam().fill);
+    const float top = home_top + 4 * SIDE_MENU_ENTRY_HEIGHT;
+    EXPECT_FLOAT_EQ(fill.Min.y, top);
+    EXPECT_FLOAT_EQ(fill.Max.y, top + SIDE_MENU_ENTRY_HEIGHT);
+    EXPECT_FLOAT_EQ(fill.Min.x, 0.0f);
+    EXPECT_FLOAT_EQ(fill.Max.x, SIDE_MENU_WIDTH);
+    const ImRect bar = painted(rgb_hex(0x25A995));
+    EXPECT_FLOAT_EQ(bar.Min.x, SIDE_MENU_WIDTH - 5.0f);
+    EXPECT_FLOAT_EQ(bar.Min.y, top);
+    EXPECT_FLOAT_EQ(bar.Max.y, top + SIDE_MENU_ENTRY_HEIGHT);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, SideMenuSelection,
+                         ::testing::Values(SelectionLook{Theme::Dark, IM_COL32(255, 255, 255, 30)},
+                                           SelectionLook{Theme::Light, IM_COL32(0, 0, 0, 30)}),
+                         [](const auto& info) { return info.param.theme == Theme::Dark ? "Dark" : "Light"; });
+
+TEST(SideMenu, HoverFillsOnlyUnselectedEntries) {
+    TempConfigHome home;
+    ShellHarness shell;
+    shell.gui().mouse_move(entry_centre(0));  // Home, selected
+    shell.frame();
+    shell.frame();
+    EXPECT_TRUE(painted(rgb_hex(0x2A2C32)).IsInverted()) << "no hover fill on the selected entry";
+    shell.gui().mouse_move(entry_centre(2));
+    shell.frame();
+    const ImRect hover = painted(rgb_hex(0x2A2C32));
+    EXPECT_FLOAT_EQ(hover.Min.y, side_menu_geometry().entries_top + 2 * SIDE_MENU_ENTRY_HEIGHT);
+}
+
+}  // namespace
+}  // namespace quarven::testing
