@@ -155,7 +155,8 @@ TEST_F(HomePageTest, LinksShowTheirLabelAsTooltipSocialButtonsNone) {
 TEST_F(HomePageTest, XButtonShowsTheIconForTheThemeInForce) {
     const Image dark_x = image_for(social_icon("X", true));
     const Image light_x = image_for(social_icon("X", false));
-    if (dark_x.texture == nullptr || light_x.texture == nullptr) GTEST_SKIP() << "pictures not embedded";
+    ASSERT_NE(dark_x.texture, nullptr);
+    ASSERT_NE(light_x.texture, nullptr);
     gui.theme = Theme::Light;
     gui.frame(frame_fn());
     EXPECT_TRUE(frame_uses_texture(light_x.texture));
