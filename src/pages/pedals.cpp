@@ -1,9 +1,47 @@
 #include "pages/pedals.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <utility>
+
+#include "app/calibration_open.hpp"
+#include "pages/pedals_controller.hpp"
+#include "pages/pedals_panels.hpp"
+#include "widgets/toolbar.hpp"
+
 namespace quarven {
 
-// The page is not built yet: the central panel stays empty.
-void pedals_page(PedalsConfig&, const SharedState&, const SettingsConfig&, const std::filesystem::path&,
-                 const CommandSender&, bool&, std::uint8_t&) {}
+void pedals_page(PedalsConfig& pedals_config, const SharedState& shared_state, const SettingsConfig& app_settings,
+                 const std::filesystem::path& profiles_dir, const CommandSender& command_sender,
+                 bool& show_calibration, std::uint8_t& calibration_device) {
+    // The worker cannot publish while the page is drawn: the read lock is held to the end.
+    const auto state = shared_state->read();
+    const PedalsStatus& status = state->pedals_status;
+
+    PedalsFrame frame = begin_pedals_frame(pedals_config, status, app_settings, profiles_dir, device_page_now());
+    PageActions actions;
+
+    add_vertical_space(20.0f);
+    show_page_toolbar(PageToolbar{frame.auto_apply.countdown_seconds, frame.device_name,
+                                  set_flag_callback(actions.reset), set_flag_callback(actions.apply),
+                                  open_pedals_calibration(show_calibration, calibration_device), status.connected,
+                                  frame.auto_apply.has_changes});
+    add_vertical_space(10.0f);
+    page_separator();
+    add_vertical_space(15.0f);
+
+    pedal_channel_panels(status, pedals_config.throttle, pedals_config.brake, pedals_config.clutch);
+    add_vertical_space(20.0f);
+
+    const bool is_default = pedals_config.active_profile_name == DEFAULT_PROFILE_NAME;
+    show_profile_table(ProfileTableArgs{pedals_config.active_profile_name, std::move(frame.profiles),
+                                        set_flag_callback(actions.save), set_flag_callback(actions.remove),
+                                        store_string_callback(actions.selected), pedals_config.edited_profile_name,
+                                        std::nullopt, std::nullopt, is_default, false});
+
+    finish_pedals_frame(pedals_config, frame, std::move(actions), status.connected, app_settings, profiles_dir,
+                        command_sender, device_page_now());
+}
 
 }  // namespace quarven
