@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "app/fonts.hpp"
 #include "app/theme.hpp"
@@ -72,7 +74,29 @@ void panel_header(std::string_view title, ImU32 title_color, Channel& channel) {
     ImGui::ItemSize(ImVec2(width, height));
 }
 
+std::map<std::pair<std::string, std::string>, ImRect>& control_areas() {
+    static std::map<std::pair<std::string, std::string>, ImRect> areas;
+    return areas;
+}
+
+// The drag area of the control just drawn: the bottom `height` px of the last item.
+void record_last_item_bottom(std::string_view column, std::string_view control, float height) {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    record_control_area(column, control, ImRect(ImVec2(min.x, std::max(min.y, max.y - height)), max));
+}
+
 }  // namespace
+
+ImRect last_control_area(std::string_view column, std::string_view control) {
+    const auto& areas = control_areas();
+    const auto it = areas.find({std::string(column), std::string(control)});
+    return it == areas.end() ? ImRect() : it->second;
+}
+
+void record_control_area(std::string_view column, std::string_view control, const ImRect& area) {
+    control_areas()[{std::string(column), std::string(control)}] = area;
+}
 
 ChannelColors channel_colors(bool dark) {
     if (dark) {
@@ -194,6 +218,7 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
         const float lower_before = lower;
         const float upper_before = upper;
         deadzone_range_slider("Deadzones", lower, upper, 0.0f, 100.0f, colors);
+        record_last_item_bottom(title, "Deadzones", DEADZONE_DRAG_HEIGHT);
         if (!(lower == lower_before)) channel.bottom_dz = saturating_u32(lower);
         if (!(upper == upper_before)) channel.top_dz = saturating_u32(100.0 - static_cast<double>(upper));
         add_vertical_space(10.0f);

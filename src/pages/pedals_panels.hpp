@@ -6,6 +6,7 @@
 // conversion are shared with the handbrake page body.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,12 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
 // a tie) to the pointer's whole value, the lower handle to at most 45, the upper to at least 55.
 void deadzone_range_slider(std::string_view label, float& lower, float& upper, float range_min, float range_max,
                            const ChannelColors& colors);
+
+// Where a control of a column was last drawn (the area that takes drags), or an empty
+// rectangle: `column` is the column's title, `control` the control's label. For tests and
+// screenshots that drive the page.
+ImRect last_control_area(std::string_view column, std::string_view control);
+void record_control_area(std::string_view column, std::string_view control, const ImRect& area);
 
 // The value a dead-zone drag at screen x gives on a track from left to right: mapped onto the
 // range, limited to it, rounded half away from zero.
