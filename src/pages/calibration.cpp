@@ -152,7 +152,9 @@ void calibration_channel_row_contents(const char* name, std::uint16_t value, std
     // The live value, never the peak, in the content's text colour.
     dl->AddText(mono, mono->FontSize, ImVec2(x, std::round(origin.y + (row_height - value_size.y) * 0.5f)),
                 ImGui::GetColorU32(ImGuiCol_Text), value_text.c_str());
-    x += value_size.x;
+    // The same 20 px after the value as before the name, so that the value never touches the
+    // dialog's edge.
+    x += value_size.x + 20.0f;
 
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(x - origin.x, row_height));
