@@ -1,0 +1,136 @@
+// One headless frame of the pedals page and of the handbrake page (ImGui's NewFrame, the
+// central panel with the page, Render), with a connected device, a device snapshot, automatic
+// apply pending and a profiles directory holding a few profiles. Also the per-frame listing of
+// the profiles directory on its own.
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/profile_loading.hpp"
+#include "config/profile_store.hpp"
+#include "config/toml_form.hpp"
+#include "headless_gui.hpp"
+#include "pages/handbrake.hpp"
+#include "pages/pedals.hpp"
+
+namespace {
+
+using namespace quarven;
+
+class BenchDir {
+public:
+    BenchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarven-pages-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "Profile " + std::to_string(i);
+            PedalsConfig pedals = pedals_config_default();
+            pedals.active_profile_name = name;
+            (void)save_profile(profiles(), DeviceKind::Pedals, name, pedals_config_to_toml(pedals).value());
+            HandBrakeConfig handbrake = handbrake_config_default();
+            handbrake.active_profile_name = name;
+            (void)save_profile(profiles(), DeviceKind::Handbrake, name, handbrake_config_to_toml(handbrake).value());
+        }
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    std::filesystem::path profiles() const { return path_ / "profiles"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The central panel as the frame update opens it.
+template <typename Page>
+void central_panel(Page&& page) {
+    ImGui::SetNextWindowPos(ImVec2(130, 0));
+    ImGui::SetNextWindowSize(ImVec2(1250, 780));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("##central_panel", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+    ImGui::PopStyleVar();
+    page();
+    ImGui::End();
+}
+
+struct PageFixture {
+    BenchDir dir;
+    quarven::testing::HeadlessGui gui{Theme::Dark};
+    CommandChannel channel = make_command_channel();
+    SharedState shared = make_shared_state();
+    SettingsConfig settings;
+    bool show_calibration = false;
+    std::uint8_t calibration_device = 0;
+
+    PageFixture() {
+        settings.auto_apply = true;
+        settings.auto_apply_interval = 1000000;
+        auto state = shared->write();
+        state->pedals_status.connected = true;
+        state->pedals_status.name = "Drovanix Pedals";
+        state->pedals_status.live_levels = {30000, 12000, 0, 31000, 15000, 0};
+        state->handbrake_status.connected = true;
+        state->handbrake_status.name = "Drovanix Handbrake";
+        state->handbrake_status.live_levels = {20000, 22000};
+    }
+    void drain() {
+        while (std::holds_alternative<DeviceCommand>(channel.receiver.try_recv())) {
+        }
+    }
+};
+
+void BM_PedalsPageFrame(benchmark::State& state) {
+    PageFixture f;
+    PedalsConfig config = load_pedals_config(f.dir.profiles(), DEFAULT_PROFILE_NAME);
+    take_snapshot(config);
+    config.throttle.filter_level = 10;  // an unapplied change: countdown shown
+    auto draw = [&] {
+        central_panel([&] {
+            pedals_page(config, f.shared, f.settings, f.dir.profiles(), f.channel.sender, f.show_calibration,
+                        f.calibration_device);
+        });
+    };
+    for (int i = 0; i < 3; ++i) f.gui.frame(draw);
+    for (auto _ : state) {
+        f.gui.frame(draw);
+        f.drain();
+    }
+}
+BENCHMARK(BM_PedalsPageFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HandbrakePageFrame(benchmark::State& state) {
+    PageFixture f;
+    HandBrakeConfig config;
+    config.handbrake = load_handbrake_config(f.dir.profiles(), DEFAULT_PROFILE_NAME).handbrake;
+    take_snapshot(config);
+    config.handbrake.button_trigger = 30;
+    auto draw = [&] {
+        central_panel([&] {
+            handbrake_page(config, f.shared, f.settings, f.dir.profiles(), f.channel.sender, f.show_calibration,
+                           f.calibration_device);
+        });
+    };
+    for (int i = 0; i < 3; ++i) f.gui.frame(draw);
+    for (auto _ : state) {
+        f.gui.frame(draw);
+        f.drain();
+    }
+}
+BENCHMARK(BM_HandbrakePageFrame)->Unit(benchmark::kMicrosecond);
+
+// The part of a page frame spent listing the profiles directory (six profiles).
+void BM_ListPedalProfiles(benchmark::State& state) {
+    BenchDir dir;
+    for (auto _ : state) benchmark::DoNotOptimize(list_profiles(dir.profiles(), DeviceKind::Pedals));
+}
+BENCHMARK(BM_ListPedalProfiles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
