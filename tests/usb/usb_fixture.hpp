@@ -143,10 +143,11 @@ inline WorkerTiming fast_timing() {
 class WorkerRun {
 public:
     // Starts run_device_worker (or, with `entry`, device_worker_entry) on its own thread.
-    WorkerRun(std::filesystem::path profiles_dir, WorkerTiming timing = fast_timing(), bool entry = false) {
+    WorkerRun(std::filesystem::path profiles_dir, WorkerTiming timing = fast_timing(), bool entry = false,
+              SharedState state = nullptr) {
         CommandChannel channel = make_command_channel();
         sender_ = std::move(channel.sender);
-        state_ = make_shared_state();
+        state_ = state ? std::move(state) : make_shared_state();
         started_ = TestClock::now();
         thread_ = std::thread([this, receiver = std::move(channel.receiver), state = state_,
                                dir = std::move(profiles_dir), timing, entry]() mutable {
@@ -237,8 +238,8 @@ protected:
         simhid::reset();
     }
 
-    WorkerRun& start(WorkerTiming timing = fast_timing()) {
-        worker_ = std::make_unique<WorkerRun>(profiles_.path(), timing);
+    WorkerRun& start(WorkerTiming timing = fast_timing(), SharedState state = nullptr) {
+        worker_ = std::make_unique<WorkerRun>(profiles_.path(), timing, false, std::move(state));
         watch_lock(worker_->shared());
         return *worker_;
     }
