@@ -11,7 +11,11 @@ ImGuiID text_id(std::string_view text) {
     const ImGuiID seed = window->IDStack.back();
     // An empty text still needs an identity of its own under the seed.
     static constexpr char empty_marker = '\0';
-    return text.empty() ? ImHashData(&empty_marker, 1, seed) : ImHashData(text.data(), text.size(), seed);
+    const ImGuiID id = text.empty() ? ImHashData(&empty_marker, 1, seed) : ImHashData(text.data(), text.size(), seed);
+    // As the toolkit's own GetID does: an item being used stays active only while its identity is
+    // asked for in every frame.
+    ImGui::KeepAliveID(id);
+    return id;
 }
 
 void push_text_id(std::string_view text) { ImGui::PushOverrideID(text_id(text)); }
