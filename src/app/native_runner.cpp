@@ -5,6 +5,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <spdlog/spdlog.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -52,8 +54,12 @@ public:
         if (frames_ == WARMUP) first_ = now;
         if (frames_ == WARMUP + SAMPLE) {
             const std::chrono::duration<double> average = (now - first_) / SAMPLE;
-            capped_ = average < refresh_period_ * 0.5;
+            // With a working vertical sync frames take one refresh period; well under it, the
+            // swap does not wait.
+            capped_ = average < refresh_period_ * 0.85;
             decided_ = true;
+            spdlog::debug("frame pacing: {:.2f} ms per frame uncapped, display period {:.2f} ms, capped at 60 fps: {}",
+                          average.count() * 1000.0, refresh_period_.count() * 1000.0, capped_);
         }
     }
 
@@ -136,6 +142,8 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
 
+    spdlog::debug("video driver {}, swap interval {}, display refresh {} Hz", SDL_GetCurrentVideoDriver(),
+                  vsync ? "set" : "not available", refresh);
     SwapWatch swap(vsync, refresh);
     Clock::time_point next_frame = Clock::now();
     bool running = true;
