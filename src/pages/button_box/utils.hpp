@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "config/records.hpp"
+#include "usb/device/reports.hpp"
 
 namespace quarven {
 
-inline constexpr std::size_t LED_COUNT = 29;
+// LED_COUNT (29) comes with the device reports.
 // The colour given to LEDs missing from a stored list.
 inline constexpr const char* DEFAULT_LED_COLOR_TEXT = "#FF9400D3";
 
