@@ -140,6 +140,7 @@ void unexpected(State& s, const std::string& what) {
     call.time = Clock::now();
     call.function = what;
     call.result = -1;
+    call.unexpected = true;
     log_call(s, std::move(call));
 }
 
@@ -388,7 +389,7 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
     Call call;
     call.time = Clock::now();
     call.function = "hid_enumerate";
-    if (vendor_id != 0 || product_id != 0) s.unexpected.push_back("hid_enumerate with a vendor or product id");
+    if (vendor_id != 0 || product_id != 0) simhid::unexpected(s, "hid_enumerate with a vendor or product id");
     simhid::set_global_error(s, nullptr);
     if (s.enumerate_failure) {
         simhid::set_global_error(s, &*s.enumerate_failure);
@@ -434,7 +435,7 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info* de
     call.function = "hid_free_enumeration";
     if (devs != nullptr) {
         if (s.enumerations.erase(devs) == 0) {
-            s.unexpected.push_back("hid_free_enumeration of a list it did not return");
+            simhid::unexpected(s, "hid_free_enumeration of a list it did not return");
         } else {
             while (devs) {
                 hid_device_info* next = devs->next;
@@ -500,7 +501,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     call.path = dev->device->spec.path;
     call.length = length;
     if (data == nullptr) {
-        s.unexpected.push_back("hid_write with a NULL buffer");
+        simhid::unexpected(s, "hid_write with a NULL buffer");
         call.result = -1;
         simhid::log_call(s, std::move(call));
         return -1;
@@ -555,9 +556,9 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
     call.path = dev->device->spec.path;
     call.length = length;
     call.timeout_ms = milliseconds;
-    if (milliseconds < 0) s.unexpected.push_back("hid_read_timeout without a time-out");
+    if (milliseconds < 0) simhid::unexpected(s, "hid_read_timeout without a time-out");
     if (data == nullptr) {
-        s.unexpected.push_back("hid_read_timeout with a NULL buffer");
+        simhid::unexpected(s, "hid_read_timeout with a NULL buffer");
         call.result = -1;
         simhid::log_call(s, std::move(call));
         return -1;

@@ -56,6 +56,7 @@ struct Call {
     int timeout_ms = 0;      // hid_read_timeout
     long result = 0;         // return value (1/0 for pointers: non-NULL / NULL)
     std::thread::id thread;
+    bool unexpected = false;  // a call the worker must not make (function holds its description)
 };
 
 // Forgets every device, handle, rule, log entry and setting.
@@ -106,6 +107,10 @@ int outstanding_enumerations();
 int open_handles();
 // Called (under the lock) after every logged call.
 void set_call_observer(std::function<void(const Call&)> observer);
+
+// Applies a scenario text (format in README.md): devices, replies, input, unplugging, refused
+// opens. Returns the first bad line's description, or nothing when all of it was applied.
+std::optional<std::string> apply_scenario(const std::string& text);
 
 // Polls `pred` until it is true or the time-out passes; returns its last value.
 bool wait_until(const std::function<bool()>& pred, Millis timeout = Millis{10000});
