@@ -81,6 +81,10 @@ std::vector<std::string> video_drivers_to_try(const char* sdl_videodriver) {
 }
 
 Result<void> run_native(const std::string& app_name, const NativeOptions& options, const CreationHook& create) {
+    const Clock::time_point started = Clock::now();
+    const auto since_start = [started] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    };
     SDL_SetHint(SDL_HINT_APP_NAME, app_name.c_str());
     ::setenv("SDL_VIDEO_X11_WMCLASS", app_name.c_str(), 0);
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_name.c_str(), 0);
@@ -137,7 +141,9 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
     ImGui_ImplSDL2_InitForOpenGL(window, gl);
     ImGui_ImplOpenGL3_Init("#version 130");
 
+    spdlog::debug("window and OpenGL context ready after {:.1f} ms", since_start());
     std::unique_ptr<ConfiguratorApp> app = create(context);
+    spdlog::debug("application built after {:.1f} ms", since_start());
 
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
@@ -147,6 +153,7 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
     SwapWatch swap(vsync, refresh);
     Clock::time_point next_frame = Clock::now();
     bool running = true;
+    bool first_frame = true;
     const Uint32 window_id = SDL_GetWindowID(window);
     while (running) {
         SDL_Event event;
@@ -175,6 +182,10 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window);
+        if (first_frame) {
+            spdlog::debug("first frame shown after {:.1f} ms", since_start());
+            first_frame = false;
+        }
 
         const Clock::time_point now = Clock::now();
         swap.frame_done(now);

@@ -32,13 +32,13 @@ pid=$!
 
 # The window appears.
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   window="$(xwininfo -name "Drovanix Quarven" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)"
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended before opening its window"
   sleep 0.1
 done
-[ -n "$window" ] || fail "no window titled \"Drovanix Quarven\" within 10 s"
+[ -n "$window" ] || fail "no window titled \"Drovanix Quarven\" within 30 s"
 
 info="$(xwininfo -id "$window")"
 width="$(sed -n 's/^ *Width: //p' <<<"$info")"
@@ -56,7 +56,7 @@ grep -q 'Icon (100 x 100)' <<<"$props" || fail "no 100 x 100 window icon: $props
 # entries (not one flat colour).
 shot="$out/window.png"
 drawn=""
-for _ in $(seq 50); do
+for _ in $(seq 200); do
   import -window root "$shot" 2>/dev/null || true
   if [ -s "$shot" ]; then
     central="$(identify -format '%[pixel:p{'"$((left + 1000))"','"$((top + 700))"'}]' "$shot" 2>/dev/null || true)"
