@@ -90,6 +90,17 @@ protected:
         return ImVec2(x + column * 30.0f + 12.5f, y + row * 30.0f + 12.5f);
     }
 
+    // A point on the "LED Brightness" track at fraction t of its width.
+    ImVec2 brightness_track(float t) {
+        const ImVec2 cell0 = palette_cell(0);
+        const float palette_top = cell0.y - 12.5f;
+        float header = 0;
+        h.gui.frame([&] { header = text_size(14.0f, "LED Brightness").y; });
+        const float left = cell0.x - 12.5f;
+        const float y = palette_top + 6 * 25.0f + 5 * 5.0f + 10.0f + 6.0f + 10.0f + 2.0f + header + 8.0f;
+        return ImVec2(left + t * 356.0f, y);
+    }
+
     std::vector<SetLedsTransientCommand> previews(const std::vector<DeviceCommand>& sent) {
         std::vector<SetLedsTransientCommand> out;
         for (const DeviceCommand& c : sent) {
@@ -206,6 +217,22 @@ TEST_F(ButtonBoxPage, PickingAnLedAndAPaletteColourPreviewsThatLedOnly) {
     expected[5] = Rgb{127, 0, 0};  // brightness 50
     for (const auto& p : sent) EXPECT_EQ(p.colors, expected);
     EXPECT_TRUE(button_box_has_unapplied_changes(state()));
+}
+
+TEST_F(ButtonBoxPage, BrightnessSliderChangesOnlyTheBrightnessAndScalesThePreview) {
+    store("3-Race", colours(29, "#FFFF8000"));
+    connect(3, "3-Race", led_colors_from_profile(colours(29, "#FFFF8000"), 100));
+    h.frames(2);
+    h.sent.drain();
+    h.drag(brightness_track(0.9f), brightness_track(0.5f));
+    EXPECT_EQ(state().button_box.led_brightness, 50u);
+    EXPECT_EQ(state().button_box.colors, colours(29, "#FFFF8000"));
+    const auto sent = previews(h.sent.drain());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().colors, std::vector<Rgb>(29, Rgb{127, 64, 0}));
+    h.drag(brightness_track(0.5f), brightness_track(-0.2f));
+    EXPECT_EQ(state().button_box.led_brightness, 0u);
+    EXPECT_EQ(previews(h.sent.drain()).back().colors, std::vector<Rgb>(29, Rgb{0, 0, 0}));
 }
 
 TEST_F(ButtonBoxPage, SetAllLedsWritesEveryLed) {

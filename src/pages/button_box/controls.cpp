@@ -13,6 +13,7 @@
 #include "app/theme.hpp"
 #include "pages/button_box/utils.hpp"
 #include "widgets/color_picker.hpp"
+#include "widgets/custom_slider.hpp"
 #include "widgets/number_conversion.hpp"
 #include "widgets/widget_support.hpp"
 #include "usb/colors.hpp"
@@ -305,6 +306,29 @@ void picker_section(ButtonBoxConfig& state, float width) {
     ImGui::Dummy(ImVec2(width, WHEEL_SIZE));
 }
 
+// "LED Brightness" across `width` from `x`. The slider spans the available width, so it runs in
+// a child area of that width; the side padding keeps the knob visible at both ends.
+void brightness_slider(ButtonBoxConfig& state, float x, float width) {
+    const ImVec2 padding(SLIDER_KNOB_RADIUS + 8.0f, 2.0f);
+    const float header = text_size(SLIDER_TEXT_SIZE, "LED Brightness").y;
+    const ImVec2 size(width + 2 * padding.x, header + SLIDER_DRAG_HEIGHT + 2 * padding.y);
+    ImGui::SetCursorScreenPos(ImVec2(x - padding.x, ImGui::GetCursorScreenPos().y));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+    const bool open = ImGui::BeginChild("##led_brightness", size, false,
+                                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                                            ImGuiWindowFlags_NoBackground |
+                                            ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    if (open) {
+        // The slider edits a float copy; the record keeps its value until the slider is dragged.
+        const float original = static_cast<float>(state.button_box.led_brightness);
+        float brightness = original;
+        custom_slider(brightness, SliderRange{0.0f, 100.0f}, "LED Brightness", "%", current_theme_colors().accent);
+        if (brightness != original) state.button_box.led_brightness = saturating_u32(brightness);
+    }
+    ImGui::EndChild();
+}
+
 void led_panel(ButtonBoxConfig& state) {
     const ThemeColors colors = current_theme_colors();
     const ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -349,15 +373,8 @@ void led_panel(ButtonBoxConfig& state) {
     vspace(10.0f);
     separator(inner_w);
 
-    ImGui::SetCursorScreenPos(ImVec2(left + SECTION_MARGIN, ImGui::GetCursorScreenPos().y));
     vspace(10.0f);
-    // The slider edits a float copy; the record keeps its value until the slider is dragged.
-    const float original = static_cast<float>(state.button_box.led_brightness);
-    float brightness = original;
-    ImGui::PushItemWidth(section_w);
-    ImGui::SliderFloat("##led_brightness", &brightness, 0.0f, 100.0f, "LED Brightness %.0f%%");  // interim
-    ImGui::PopItemWidth();
-    if (brightness != original) state.button_box.led_brightness = saturating_u32(brightness);
+    brightness_slider(state, left + SECTION_MARGIN, section_w);
 
     ImGui::EndGroup();
     ImGui::SetCursorScreenPos(pos);
