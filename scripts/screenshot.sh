@@ -65,7 +65,7 @@ if [ "${1:-}" = "--inside" ]; then
   while [ $# -gt 0 ]; do
     case "$1" in
       click) click "${2%,*}" "${2#*,}" ;;
-      key) xdotool key --window "$window" "$2"; sleep 0.2 ;;
+      key) xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$2"; sleep 0.2 ;;
     esac
     shift 2
   done
