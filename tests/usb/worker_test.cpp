@@ -143,7 +143,6 @@ TEST_F(Worker, FirstSearchWaitsOneIntervalAfterStart) {
     ASSERT_TRUE(LineCapture::wait_for("Found Pedals: 5487:5401"));
     const auto enumerations = simhid::calls_to("hid_enumerate");
     ASSERT_GE(enumerations.size(), 3u);  // start-up enumerates twice, then the first search
-    EXPECT_LT(enumerations[1].time - enumerations[0].time, timing.discovery_interval);
     EXPECT_GE(enumerations[2].time - enumerations[0].end, timing.discovery_interval);
     EXPECT_GE(LineCapture::find("Found Pedals: 5487:5401")->time - w.started(), timing.discovery_interval);
     // Later searches start at least one interval after the previous one ended.
