@@ -4,6 +4,7 @@
 
 #include "app/theme.hpp"
 #include "pages/pedals_panels.hpp"
+#include "widgets/interactive_graph.hpp"
 
 namespace quarven {
 
@@ -22,7 +23,7 @@ void handbrake_panel(const HandbrakeStatus& status, HandBrakeChannelConfig& chan
     channel_column("Handbrake", width, [&] {
         handbrake_panel_header("Handbrake", colors.title, channel);
         add_vertical_space(10.0f);
-        add_vertical_space(CURVE_GRAPH_HEIGHT);
+        show_curve_graph("Handbrake", channel);
         add_vertical_space(20.0f);
         add_vertical_space(10.0f);
         add_vertical_space(10.0f);

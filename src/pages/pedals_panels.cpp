@@ -12,6 +12,8 @@
 #include "app/fonts.hpp"
 #include "app/theme.hpp"
 #include "config/builtin.hpp"
+#include "widgets/channel_widgets.hpp"
+#include "widgets/interactive_graph.hpp"
 #include "widgets/number_conversion.hpp"
 #include "widgets/toolbar.hpp"
 #include "widgets/widget_support.hpp"
@@ -20,7 +22,7 @@ namespace quarven {
 
 namespace {
 
-constexpr float PRESET_THUMBNAIL_SIZE = 30.0f;
+constexpr float PRESET_THUMBNAIL_SIZE = THUMBNAIL_SIZE;
 constexpr float PRESET_THUMBNAIL_GAP = 4.0f;
 constexpr float TRACK_HALF_HEIGHT = 3.0f;
 constexpr float TRACK_ROUNDING = 3.0f;
@@ -62,10 +64,11 @@ void panel_header(std::string_view title, ImU32 title_color, Channel& channel) {
         const ImVec2 at(right - PRESET_THUMBNAIL_SIZE, std::round(centre_y - PRESET_THUMBNAIL_SIZE * 0.5f));
         ImGui::SetCursorScreenPos(at);
         ImGui::PushID(i);
-        const Interaction click = interact(ImGui::GetID("preset"), ImVec2(PRESET_THUMBNAIL_SIZE, PRESET_THUMBNAIL_SIZE),
-                                           Sense::Click);
+        const auto preset = static_cast<std::uint8_t>(i);
+        const Interaction thumbnail =
+            curve_preset_thumbnail(preset, channel.output_curve_preset == static_cast<std::uint32_t>(i) + 1);
         ImGui::PopID();
-        if (click.clicked) select_preset(channel, static_cast<std::uint8_t>(i));
+        if (thumbnail.clicked) select_preset(channel, preset);
         right = at.x - PRESET_THUMBNAIL_GAP;
     }
 
@@ -202,7 +205,7 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
     const bool brake = title == "Brake";
     const ChannelColors colors = channel_colors(visuals_dark());
 
-    add_vertical_space(CURVE_GRAPH_HEIGHT);
+    show_curve_graph(title, channel);
     add_vertical_space(10.0f);
 
     add_vertical_space(brake ? 10.0f : 34.0f);
