@@ -41,11 +41,12 @@ ImU32 swatch_border() { return current_theme_colors().outline; }
 
 void vspace(float h) { ImGui::Dummy(ImVec2(0.0f, h)); }
 
-// A separator with 3 px above and below a 1 px line across `width`.
+// The toolkit's separator across `width`: 6 px high with the line in its middle.
 void separator(float width) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, pos.y + 3.5f), ImVec2(pos.x + width, pos.y + 3.5f),
-                                        ImGui::GetColorU32(ImGuiCol_Separator), 1.0f);
+    const Stroke line = current_visuals().noninteractive.bg_stroke;
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, pos.y + 3.0f), ImVec2(pos.x + width, pos.y + 3.0f), line.color,
+                                        line.width);
     ImGui::Dummy(ImVec2(width, 6.0f));
 }
 
