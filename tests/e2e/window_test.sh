@@ -59,7 +59,8 @@ drawn=""
 for _ in $(seq 200); do
   import -window root "$shot" 2>/dev/null || true
   if [ -s "$shot" ]; then
-    central="$(identify -format '%[pixel:p{'"$((left + 1000))"','"$((top + 700))"'}]' "$shot" 2>/dev/null || true)"
+    # Above the home page's content (it starts at least 80 px down), the central panel's fill.
+    central="$(identify -format '%[pixel:p{'"$((left + 700))"','"$((top + 20))"'}]' "$shot" 2>/dev/null || true)"
     deviation="$(identify -format '%[fx:standard_deviation]' "$shot[130x780+$left+$top]" 2>/dev/null || echo 0)"
     if [ "$central" = "srgb(24,26,32)" ] && awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }'; then
       drawn=yes
