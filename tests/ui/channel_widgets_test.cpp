@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/theme.hpp"
 #include "widget_harness.hpp"
 
@@ -80,6 +82,187 @@ TEST(PresetThumbnail, OutsideTheViewItTakesItsPlaceButDrawsNothing) {
         EXPECT_NEAR(visible.bounds.Min.x, 100.0f, 1.01f);
         EXPECT_NEAR(visible.bounds.Max.x, 130.0f, 1.01f);
     }));
+}
+
+
+// ---- Max force field ----------------------------------------------------------------------
+
+TEST(MaxForceField, TextAndTypedNumbers) {
+    EXPECT_EQ(max_force_text(60.0f), "60kg");
+    EXPECT_EQ(max_force_text(250.0f), "250kg");
+    EXPECT_EQ(max_force_text(0.0f), "0kg");
+    EXPECT_EQ(max_force_text(60.5f), "60.5kg");
+
+    struct Row {
+        const char* typed;
+        std::optional<double> value;
+    };
+    const Row rows[] = {
+        {"60", 60.0},   {" 75 ", 75.0},  {"+5", 5.0},     {"-3", -3.0},      {"1e2", 100.0},
+        {".5", 0.5},    {"5.", 5.0},     {"60kg", 60.0},  {"60 KG", 60.0},   {"2.5E+1", 25.0},
+        {"*2", {}},     {"/2", {}},      {"+", {}},       {"1/2", {}},       {"abc", {}},
+        {"", {}},       {"kg", {}},      {"5e", {}},      {"nan", {}},       {"inf", {}},
+        {"--5", {}},    {"0x10", {}},    {"6 0", {}},     {"60kgkg", {}},    {"1,5", {}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(parse_typed_number(row.typed), row.value) << '"' << row.typed << '"';
+    EXPECT_EQ(parse_typed_number("1e999"), HUGE_VAL);
+    EXPECT_EQ(parse_typed_number("-1e999"), -HUGE_VAL);
+    EXPECT_EQ(parse_typed_number("1e-999"), 0.0);
+}
+
+TEST(MaxForceField, AccessorStoresAsAFloat) {
+    float value = 60.0f;
+    const auto access = f32_value_accessor(value);
+    EXPECT_EQ(access(std::nullopt), 60.0);
+    EXPECT_EQ(access(16777217.0), 16777216.0) << "the nearest value a float holds";
+    EXPECT_EQ(value, 16777216.0f);
+}
+
+// A max force row hosted at the window's origin; remembers where its field lies.
+struct MaxForcePage {
+    float value = 60.0f;
+    ImRect field;
+
+    std::function<void()> draw() {
+        return hosted([this] {
+            max_force_editor(value);
+            const ImRect row(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            const float top = row.Min.y + (row.GetHeight() - MAX_FORCE_FIELD_HEIGHT) * 0.5f;
+            field = ImRect(row.Max.x - MAX_FORCE_FIELD_WIDTH, top, row.Max.x, top + MAX_FORCE_FIELD_HEIGHT);
+        });
+    }
+};
+
+void double_click(HeadlessGui& gui, ImVec2 at, const std::function<void()>& draw) {
+    gui.mouse_move(at);
+    gui.frame(draw);
+    for (int i = 0; i < 2; ++i) {
+        gui.mouse_down();
+        gui.frame(draw);
+        gui.mouse_up();
+        gui.frame(draw);
+    }
+}
+
+void press_enter(HeadlessGui& gui, const std::function<void()>& draw) {
+    gui.key(ImGuiKey_Enter, true);
+    gui.frame(draw);
+    gui.key(ImGuiKey_Enter, false);
+    gui.frame(draw);
+}
+
+TEST(MaxForceField, OutOfRangeValueIsKeptUntilTheFieldIsUsed) {
+    HeadlessGui gui;
+    MaxForcePage page;
+    page.value = 250.0f;
+    const auto draw = page.draw();
+    for (int i = 0; i < 3; ++i) gui.frame(draw);
+    gui.click(page.field.GetCenter(), draw);
+    EXPECT_EQ(page.value, 250.0f) << "shown and kept: drawing or clicking does not clamp";
+    gui.frame(draw, 0.5f);  // a pause, so the next press is no double click
+
+    gui.drag(page.field.GetCenter(), ImVec2(page.field.GetCenter().x + 30.0f, page.field.GetCenter().y), draw, 3);
+    EXPECT_EQ(page.value, 200.0f) << "the first drag brings it into the range";
+}
+
+TEST(MaxForceField, DraggingMovesOneKilogramPerPixelWithinTheRange) {
+    HeadlessGui gui;
+    MaxForcePage page;
+    const auto draw = page.draw();
+    gui.frame(draw);
+    const ImVec2 c = page.field.GetCenter();
+    gui.drag(c, ImVec2(c.x + 15.0f, c.y + 30.0f), draw, 3);
+    EXPECT_EQ(page.value, 75.0f);
+    gui.frame(draw, 0.5f);  // a pause, so the next press is no double click
+    gui.drag(c, ImVec2(c.x - 500.0f, c.y), draw, 4);
+    EXPECT_EQ(page.value, 0.0f);
+    gui.frame(draw, 0.5f);
+    gui.drag(c, ImVec2(c.x + 900.0f, c.y), draw, 4);
+    EXPECT_EQ(page.value, 200.0f);
+}
+
+TEST(MaxForceField, TypedTextIsANumberNotArithmetic) {
+    HeadlessGui gui;
+    MaxForcePage page;
+    const auto draw = page.draw();
+    gui.frame(draw);
+    struct Row {
+        const char* typed;
+        float expected;
+    };
+    // Each row starts from 60; the whole text is selected when the field opens.
+    const Row rows[] = {{"+5", 5.0f}, {"*2", 60.0f}, {"300", 200.0f}, {"-7", 0.0f}, {"42kg", 42.0f}, {"12.5", 12.5f}};
+    for (const Row& row : rows) {
+        page.value = 60.0f;
+        double_click(gui, page.field.GetCenter(), draw);
+        const ImGuiID active = ImGui::GetCurrentContext()->ActiveId;
+        ASSERT_TRUE(active != 0 && ImGui::TempInputIsActive(active)) << "open for typing";
+        gui.type_chars(row.typed);
+        gui.frame(draw);
+        press_enter(gui, draw);
+        EXPECT_EQ(page.value, row.expected) << row.typed;
+        EXPECT_EQ(ImGui::GetCurrentContext()->ActiveId, 0u) << "Enter closes the field";
+        gui.frame(draw, 0.5f);
+    }
+    // After typing, a press on the field drags again.
+    const ImVec2 c = page.field.GetCenter();
+    gui.drag(c, ImVec2(c.x + 20.0f, c.y), draw, 2);
+    EXPECT_EQ(page.value, 33.0f) << "12.5 + 20, rounded";
+}
+
+TEST(MaxForceField, CtrlClickAlsoOpensTheFieldForTyping) {
+    HeadlessGui gui;
+    MaxForcePage page;
+    const auto draw = page.draw();
+    gui.frame(draw);
+    ImGui::GetIO().KeyCtrl = true;
+    gui.click(page.field.GetCenter(), draw);
+    ImGui::GetIO().KeyCtrl = false;
+    gui.type_chars("88");
+    gui.frame(draw);
+    press_enter(gui, draw);
+    EXPECT_EQ(page.value, 88.0f);
+}
+
+// ---- Input level bar ----------------------------------------------------------------------
+
+TEST(InputLevelBar, PercentageText) {
+    struct Row {
+        float first;
+        const char* text;
+    };
+    const Row rows[] = {{0.125f, "12%"}, {0.126f, "13%"}, {0.42f, "42%"}, {1.3f, "100%"}, {-0.2f, "0%"},
+                        {0.0f, "0%"},    {1.0f, "100%"},  {0.005f, "0%"}, {std::nanf(""), "0%"}};
+    for (const Row& row : rows) EXPECT_EQ(input_level_text(row.first), row.text) << row.first;
+}
+
+TEST(InputLevelBar, FillWidths) {
+    const LevelBarGeometry half = input_level_geometry(0.5f, 0.25f, 200.0f);
+    EXPECT_FLOAT_EQ(half.first_width, 100.0f);
+    ASSERT_TRUE(half.second_width.has_value());
+    EXPECT_FLOAT_EQ(*half.second_width, 50.0f);
+    EXPECT_FALSE(input_level_geometry(0.5f, 0.005f, 200.0f).second_width.has_value()) << "exactly 1 px draws nothing";
+    EXPECT_TRUE(input_level_geometry(0.5f, 0.0051f, 200.0f).second_width.has_value());
+    EXPECT_FLOAT_EQ(input_level_geometry(1.3f, 1.3f, 200.0f).first_width, 200.0f);
+    EXPECT_FLOAT_EQ(*input_level_geometry(1.3f, 1.3f, 200.0f).second_width, 200.0f);
+    EXPECT_FLOAT_EQ(input_level_geometry(-0.2f, -0.2f, 200.0f).first_width, 0.0f);
+}
+
+TEST(InputLevelBar, FullWidthTenPixelsAndHoverOnly) {
+    HeadlessGui gui;
+    Interaction response;
+    const auto draw = hosted([&] { response = input_level_bar(0.5f, 0.3f); });
+    gui.frame(draw);
+    EXPECT_NEAR(response.rect.GetWidth(), 1340.0f, 0.5f);
+    EXPECT_EQ(response.rect.GetHeight(), LEVEL_BAR_HEIGHT);
+    gui.mouse_move(response.rect.GetCenter());
+    gui.frame(draw);
+    EXPECT_TRUE(response.hovered);
+    gui.mouse_down();
+    gui.frame(draw);
+    gui.mouse_up();
+    gui.frame(draw);
+    EXPECT_FALSE(response.clicked);
 }
 
 }  // namespace

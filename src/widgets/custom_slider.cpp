@@ -1,0 +1,79 @@
+#include "widgets/custom_slider.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/theme.hpp"
+#include "widgets/number_conversion.hpp"
+#include "widgets/widget_support.hpp"
+
+namespace quarven {
+
+std::string slider_value_text(float value, std::string_view suffix) {
+    std::string text = std::to_string(saturating_i32(static_cast<double>(value)));
+    text += suffix;
+    return text;
+}
+
+float slider_value_from_x(float x, float left, float right, SliderRange range) {
+    const double width = static_cast<double>(right) - static_cast<double>(left);
+    const double t = width > 0.0 ? (static_cast<double>(x) - left) / width : 0.0;
+    const double v = static_cast<double>(range.min) + t * (static_cast<double>(range.max) - range.min);
+    return static_cast<float>(std::round(std::clamp(v, static_cast<double>(range.min), static_cast<double>(range.max))));
+}
+
+void slider_header(std::string_view label, std::string_view suffix, float value, ImU32 label_color,
+                   ImU32 value_color) {
+    const std::string value_text = slider_value_text(value, suffix);
+    const ImVec2 label_size = text_size(SLIDER_TEXT_SIZE, label);
+    const ImVec2 value_size = text_size(SLIDER_TEXT_SIZE, value_text);
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const float height = std::max(label_size.y, value_size.y);
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, height));
+    if (!ImGui::IsItemVisible()) return;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw_text(draw, SLIDER_TEXT_SIZE, ImVec2(pos.x, pos.y + (height - label_size.y) * 0.5f), faded(label_color), label);
+    draw_text(draw, SLIDER_TEXT_SIZE, ImVec2(pos.x + width - value_size.x, pos.y + (height - value_size.y) * 0.5f),
+              faded(value_color), value_text);
+}
+
+void custom_slider(float& value, SliderRange range, std::string_view label, std::string_view suffix,
+                   std::optional<ImU32> knob_color) {
+    const ThemeColors colors = current_theme_colors();
+    push_text_id(label);
+    ImGui::BeginGroup();
+
+    slider_header(label, suffix, value, colors.title_text, colors.accent);
+
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const Interaction in = interact(ImGui::GetID("drag_area"), ImVec2(width, SLIDER_DRAG_HEIGHT), Sense::Drag);
+    const ImRect& area = in.rect;
+    if (in.dragged && in.pointer) {
+        value = slider_value_from_x(in.pointer->x, area.Min.x, area.Max.x, range);
+    }
+
+    if (in.visible) {
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        const float cy = area.GetCenter().y;
+        const float half = SLIDER_TRACK_HEIGHT * 0.5f;
+        draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(area.Max.x, cy + half), faded(colors.track), half);
+
+        // Not limited: a value beyond the range is drawn beyond the track's end.
+        float t = (value - range.min) / (range.max - range.min);
+        if (!std::isfinite(t)) t = 0.0f;
+        const float knob_x = area.Min.x + t * area.GetWidth();
+        if (knob_x > area.Min.x) {
+            draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(knob_x, cy + half), faded(colors.accent), half);
+        }
+        const ImU32 fill = knob_color.value_or(colors.accent);
+        const ImU32 ring = knob_color.value_or(colors.knob_ring);
+        draw->AddCircleFilled(ImVec2(knob_x, cy), SLIDER_KNOB_RADIUS, faded(fill));
+        draw->AddCircle(ImVec2(knob_x, cy), SLIDER_KNOB_RADIUS, faded(ring), 0, 2.0f);
+    }
+
+    ImGui::EndGroup();
+    ImGui::PopID();
+}
+
+}  // namespace quarven
