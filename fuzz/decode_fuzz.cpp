@@ -1,17 +1,21 @@
 // Feeds arbitrary reads to every decoder: nothing may crash, and what is accepted must decode
-// the same way the builders encode it back.
+// the same way the builders encode it back. The same bytes also go through the colour-text reader.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include <string_view>
+
+#include "usb/colors.hpp"
 #include "usb/decode.hpp"
 #include "usb/device/reports.hpp"
 
 using namespace quarven;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    (void)hex_to_rgb(std::string_view(reinterpret_cast<const char*>(data), size));
     if (size > REPORT_LEN) size = REPORT_LEN;  // a read never returns more than the buffer
     const std::span<const std::uint8_t> bytes(data, size);
     auto at = [&](std::size_t i) -> std::uint8_t { return i < size ? data[i] : 0; };
