@@ -12,14 +12,13 @@
 #     --settle SECONDS       wait after the last input before the shot (default: 0.5)
 #
 # The configuration lives in a temporary XDG_CONFIG_HOME that is removed afterwards; the rest
-# of the environment is passed on (LD_PRELOAD and the like reach the program). Needs xvfb-run,
+# of the environment is passed on (LD_PRELOAD and the like reach the program). Needs Xvfb,
 # xdotool, xwininfo (x11-utils) and ImageMagick's import.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-if [ "${1:-}" = "--inside" ]; then
-  shift
+take_screenshot() {
   app="$1" out="$2" page="$3" settle="$4" config="$5"
   shift 5
   export XDG_CONFIG_HOME="$config"
@@ -27,7 +26,6 @@ if [ "${1:-}" = "--inside" ]; then
   cd "$config"
   "$app" >"$config/stdout" 2>"$config/stderr" &
   pid=$!
-  trap 'kill -9 "$pid" 2>/dev/null || true' EXIT
   window=""
   for _ in $(seq 100); do
     window="$(xwininfo -name "Drovanix Quarven" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)"
@@ -35,11 +33,11 @@ if [ "${1:-}" = "--inside" ]; then
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "the program ended before opening its window:" >&2
       cat "$config/stderr" >&2
-      exit 1
+      return 1
     fi
     sleep 0.1
   done
-  [ -n "$window" ] || { echo "no window within 10 s" >&2; exit 1; }
+  [ -n "$window" ] || { echo "no window within 10 s" >&2; return 1; }
   # Wait for the first frames: the side menu's panel is no longer black.
   for _ in $(seq 100); do
     pixel="$(import -window "$window" -crop 1x1+5+700 txt:- 2>/dev/null | tail -n 1 || true)"
@@ -73,9 +71,9 @@ if [ "${1:-}" = "--inside" ]; then
   xdotool mousemove 1599 899
   sleep "$settle"
   import -window "$window" "$out"
+  kill -9 "$pid" 2>/dev/null || true
   echo "$out"
-  exit 0
-fi
+}
 
 theme=dark page="" out="screenshot.png" app="" settle=0.5
 actions=()
@@ -107,7 +105,12 @@ app="$(cd "$(dirname "$app")" && pwd)/$(basename "$app")"
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 
 config="$(mktemp -d)"
-trap 'rm -rf "$config"' EXIT
+xvfb=""
+cleanup() {
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$config"
+}
+trap cleanup EXIT
 mkdir -p "$config/drovanix-quarven"
 cat >"$config/drovanix-quarven/Settings.toml" <<TOML
 language = "English"
@@ -115,4 +118,13 @@ theme = "$theme_value"
 auto_apply = false
 auto_apply_interval = 5
 TOML
-xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" --inside "$app" "$out" "$page" "$settle" "$config" "${actions[@]}"
+# A private X server on a display number it picks itself (safe to run several at once).
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$config/display" 2>"$config/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  grep -q '^[0-9]' "$config/display" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^[0-9]' "$config/display" || { echo "Xvfb did not start" >&2; cat "$config/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$config/display")"
+take_screenshot "$app" "$out" "$page" "$settle" "$config" "${actions[@]}"

@@ -8,21 +8,29 @@
 # OUT_DIR/window.png.
 set -euo pipefail
 
-if [ "${1:-}" != "--inside" ]; then
-  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)"; exit 1; }
-  exec xvfb-run -a -s "-screen 0 1600x900x24" bash "$0" --inside "$@"
-fi
-shift
 app="$1" closer="$2" out="$3"
 mkdir -p "$out"
 work="$(mktemp -d)"
-pid=""
+pid="" xvfb=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true; exit 1; }
+
+# A private X server on a display number it picks itself (no race with other X servers
+# started at the same time, as xvfb-run -a has).
+command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian package xvfb)"
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  grep -q '^[0-9]' "$work/display" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 export XDG_CONFIG_HOME="$work/config"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
@@ -40,17 +48,18 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || fail "no window titled \"Drovanix Quarven\" within 30 s"
 
-info="$(xwininfo -id "$window")"
+info="$(xwininfo -id "$window" || true)"
 width="$(sed -n 's/^ *Width: //p' <<<"$info")"
 height="$(sed -n 's/^ *Height: //p' <<<"$info")"
 left="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
 top="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
 [ "$width" = 1380 ] && [ "$height" = 780 ] || fail "window is ${width}x${height}, expected 1380x780"
-props="$(xprop -id "$window" WM_NAME WM_NORMAL_HINTS _NET_WM_ICON 2>/dev/null | head -n 8)"
-grep -q 'WM_NAME(.*) = "Drovanix Quarven"' <<<"$props" || fail "title: $props"
-grep -q 'minimum size: 1380 by 780' <<<"$props" || fail "minimum size: $props"
-grep -q 'maximum size: 1380 by 780' <<<"$props" || fail "the window is resizable: $props"
-grep -q 'Icon (100 x 100)' <<<"$props" || fail "no 100 x 100 window icon: $props"
+props="$(xprop -id "$window" WM_NAME WM_NORMAL_HINTS _NET_WM_ICON 2>/dev/null || true)"
+summary="$(head -n 8 <<<"$props")"
+grep -q 'WM_NAME(.*) = "Drovanix Quarven"' <<<"$summary" || fail "title: $summary"
+grep -q 'minimum size: 1380 by 780' <<<"$summary" || fail "minimum size: $summary"
+grep -q 'maximum size: 1380 by 780' <<<"$summary" || fail "the window is resizable: $summary"
+grep -q 'Icon (100 x 100)' <<<"$summary" || fail "no 100 x 100 window icon: $summary"
 
 # The window is drawn: the central panel shows the dark panel fill, the side menu its
 # entries (not one flat colour).
