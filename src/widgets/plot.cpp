@@ -101,24 +101,30 @@ void paint_frame_and_grid(ImDrawList* draw, const PlotConfig& config, const Plot
         }
     }
     if (config.show_axes) {
-        // Marks inside the plot: x marks along the bottom edge, right of their line; y marks
-        // along the left edge, above their line (below it where there is no room above).
-        for (const GridMark& m : x_marks) {
-            if (m.value < b.min_x || m.value > b.max_x) continue;
-            label_text(text, sizeof text, m.value);
-            const ImVec2 size = text_size(LABEL_SIZE, text);
-            const float x = plot.position_from_value({m.value, 0.0}).x + 3.0f;
-            if (x + size.x > r.Max.x - 2.0f) continue;
-            draw_text(draw, LABEL_SIZE, ImVec2(x, r.Max.y - size.y - 1.0f), look.label, text);
-        }
+        // Marks inside the plot: y marks at the left edge, centred on their line, which is cut
+        // away behind them; x marks along the bottom edge, right of their line, wherever they do
+        // not meet a y mark.
+        std::vector<ImRect> taken;
         for (const GridMark& m : y_marks) {
             if (m.value < b.min_y || m.value > b.max_y) continue;
             label_text(text, sizeof text, m.value);
             const ImVec2 size = text_size(LABEL_SIZE, text);
             const float y = plot.position_from_value({0.0, m.value}).y;
-            const float top = (y - size.y - 1.0f >= r.Min.y) ? y - size.y - 1.0f : y + 1.0f;
-            if (top + size.y > r.Max.y - size.y) continue;  // leave the bottom edge to the x marks
+            const float top = std::clamp(y - size.y * 0.5f, r.Min.y + 1.0f, r.Max.y - size.y - 1.0f);
+            const ImRect box(r.Min.x + 1.0f, top, r.Min.x + 3.0f + size.x + 2.0f, top + size.y);
+            draw->AddRectFilled(box.Min, box.Max, look.background);
             draw_text(draw, LABEL_SIZE, ImVec2(r.Min.x + 3.0f, top), look.label, text);
+            taken.push_back(box);
+        }
+        for (const GridMark& m : x_marks) {
+            if (m.value < b.min_x || m.value > b.max_x) continue;
+            label_text(text, sizeof text, m.value);
+            const ImVec2 size = text_size(LABEL_SIZE, text);
+            const float x = plot.position_from_value({m.value, 0.0}).x + 3.0f;
+            const ImRect box(x, r.Max.y - size.y - 1.0f, x + size.x, r.Max.y - 1.0f);
+            if (box.Max.x > r.Max.x - 2.0f) continue;
+            if (std::any_of(taken.begin(), taken.end(), [&](const ImRect& t) { return t.Overlaps(box); })) continue;
+            draw_text(draw, LABEL_SIZE, box.Min, look.label, text);
         }
     }
     draw->PopClipRect();

@@ -352,7 +352,7 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
     // Drop-down. Its closed text is painted here, not handed to the toolkit as a label.
     {
         const ImGuiStyle& style = ImGui::GetStyle();
-        const float pad_x = style.FramePadding.x;
+        const float pad_x = 8.0f;
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, frame_pad_y));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
@@ -457,11 +457,17 @@ void profile_list_rows(ProfileTableArgs& args) {
         const std::string& name = args.profiles[i];
         const bool current = name == args.current_name;
         ImGui::PushID(static_cast<int>(i));
+        // The current row keeps the selection background while hovered or pressed.
+        if (current) {
+            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colors.accent);
+            ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
+        }
         const bool picked = ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, row_height));
+        if (current) ImGui::PopStyleColor(2);
         const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
         const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
-        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
+        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x + 4.0f, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
                   current ? BLACK : colors.text, text);
         if (current && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
         ImGui::PopID();
