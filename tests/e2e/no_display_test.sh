@@ -4,7 +4,7 @@
 #
 #   no_display_test.sh APP
 set -euo pipefail
-app="$1"
+app="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -8,8 +8,9 @@
 # OUT_DIR/window.png.
 set -euo pipefail
 
-app="$1" closer="$2" out="$3"
+app="$(realpath "$1")" closer="$(realpath "$2")" out="$3"
 mkdir -p "$out"
+out="$(realpath "$out")"
 work="$(mktemp -d)"
 pid="" xvfb=""
 cleanup() {
