@@ -13,6 +13,7 @@
 #include "app/theme.hpp"
 #include "config/builtin.hpp"
 #include "widgets/channel_widgets.hpp"
+#include "widgets/custom_slider.hpp"
 #include "widgets/interactive_graph.hpp"
 #include "widgets/number_conversion.hpp"
 #include "widgets/toolbar.hpp"
@@ -82,14 +83,20 @@ std::map<std::pair<std::string, std::string>, ImRect>& control_areas() {
     return areas;
 }
 
-// The drag area of the control just drawn: the bottom `height` px of the last item.
-void record_last_item_bottom(std::string_view column, std::string_view control, float height) {
+// The bottom `height` px of the last item: the drag area of a control just drawn.
+ImRect last_item_bottom(float height) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    record_control_area(column, control, ImRect(ImVec2(min.x, std::max(min.y, max.y - height)), max));
+    return ImRect(ImVec2(min.x, std::max(min.y, max.y - height)), max);
+}
+
+void record_last_item_bottom(std::string_view column, std::string_view control, float height) {
+    record_control_area(column, control, last_item_bottom(height));
 }
 
 }  // namespace
+
+ImRect last_slider_area() { return last_item_bottom(SLIDER_DRAG_HEIGHT); }
 
 ImRect last_control_area(std::string_view column, std::string_view control) {
     const auto& areas = control_areas();
@@ -208,12 +215,25 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
     show_curve_graph(title, channel);
     add_vertical_space(10.0f);
 
-    add_vertical_space(brake ? 10.0f : 34.0f);
+    if (brake) {
+        if (channel.max_force) {
+            edit_as_float(*channel.max_force, [](float& v) { max_force_editor(v); });
+        }
+        add_vertical_space(10.0f);
+    } else {
+        add_vertical_space(34.0f);
+    }
 
+    edit_as_float(channel.filter_level,
+                  [](float& v) { custom_slider(v, SliderRange{0.0f, 25.0f}, "Accuracy Levels", ""); });
+    record_last_item_bottom(title, "Accuracy Levels", SLIDER_DRAG_HEIGHT);
     add_vertical_space(10.0f);
 
     if (brake) {
         add_vertical_space(2.0f);
+        edit_as_float(channel.bottom_dz,
+                      [](float& v) { custom_slider(v, SliderRange{0.0f, 50.0f}, "Bottom Deadzone", "%"); });
+        record_last_item_bottom(title, "Bottom Deadzone", SLIDER_DRAG_HEIGHT);
         add_vertical_space(10.0f);
     } else {
         float lower = static_cast<float>(channel.bottom_dz);
@@ -227,7 +247,15 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
         add_vertical_space(10.0f);
     }
 
-    (void)status;
+    // The column's two live readings: throttle 0 and 3, brake 1 and 4, clutch 2 and 5.
+    float first = 0.0f;
+    float second = 0.0f;
+    const int index = title == "Throttle" ? 0 : title == "Brake" ? 1 : title == "Clutch" ? 2 : -1;
+    if (index >= 0) {
+        first = static_cast<float>(status.live_levels[static_cast<std::size_t>(index)] / 65535.0);
+        second = static_cast<float>(status.live_levels[static_cast<std::size_t>(index) + 3] / 65535.0);
+    }
+    input_level_bar(first, second);
     add_vertical_space(5.0f);
 }
 

@@ -86,6 +86,8 @@ void deadzone_range_slider(std::string_view label, float& lower, float& upper, f
 // screenshots that drive the page.
 ImRect last_control_area(std::string_view column, std::string_view control);
 void record_control_area(std::string_view column, std::string_view control, const ImRect& area);
+// The drag area of the slider drawn last: the bottom 16 px of the last item.
+ImRect last_slider_area();
 
 // The value a dead-zone drag at screen x gives on a track from left to right: mapped onto the
 // range, limited to it, rounded half away from zero.
