@@ -248,6 +248,12 @@ TEST_P(SideMenuSelection, TheSelectedEntryIsFilledAndMarkedFromTheNextFrame) {
     EXPECT_FLOAT_EQ(fill.Max.y, top + SIDE_MENU_ENTRY_HEIGHT);
     EXPECT_FLOAT_EQ(fill.Min.x, 0.0f);
     EXPECT_FLOAT_EQ(fill.Max.x, SIDE_MENU_WIDTH);
+    // Unselected labels in #969696 (dark) or #646464 (light); the version label in #646464
+    // in both, 10 px above the bottom.
+    const ImRect version = painted(rgb_hex(0x646464));
+    EXPECT_NEAR(version.Max.y, 780.0f - 10.0f, 3.0f);
+    const ImRect labels = painted(rgb_hex(GetParam().theme == Theme::Dark ? 0x969696 : 0x646464));
+    EXPECT_LT(labels.Min.y, top) << "the labels above the selected entry";
     const ImRect bar = painted(rgb_hex(0x25A995));
     EXPECT_FLOAT_EQ(bar.Min.x, SIDE_MENU_WIDTH - 5.0f);
     EXPECT_FLOAT_EQ(bar.Min.y, top);
