@@ -265,6 +265,24 @@ INSTANTIATE_TEST_SUITE_P(BothThemes, SideMenuSelection,
                                            SelectionLook{Theme::Light, IM_COL32(0, 0, 0, 30)}),
                          [](const auto& info) { return info.param.theme == Theme::Dark ? "Dark" : "Light"; });
 
+// The fill of a panel window in the last frame (its background is its first shape).
+ImU32 panel_fill(const char* name) {
+    ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w != nullptr && w->DrawList->VtxBuffer.Size > 0 ? w->DrawList->VtxBuffer[0].col : 0;
+}
+
+TEST(SideMenu, FollowsAThemeChangeOneFrameAfterTheCentralPanel) {
+    TempConfigHome home;
+    ShellHarness shell;
+    shell.frame();
+    shell.app.app_settings.theme = Theme::Light;  // as the settings page does during a frame
+    shell.frame();
+    EXPECT_EQ(panel_fill(CENTRAL_PANEL_WINDOW), rgb_hex(0xFFFFFF));
+    EXPECT_EQ(panel_fill(SIDE_MENU_WINDOW), rgb_hex(0x181A20));
+    shell.frame();
+    EXPECT_EQ(panel_fill(SIDE_MENU_WINDOW), rgb_hex(0xFFFFFF));
+}
+
 TEST(SideMenu, HoverFillsOnlyUnselectedEntries) {
     TempConfigHome home;
     ShellHarness shell;
