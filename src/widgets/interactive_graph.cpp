@@ -1,8 +1,10 @@
 #include "widgets/interactive_graph.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "app/frame.hpp"
 #include "app/theme.hpp"
 #include "config/builtin.hpp"
 #include "widgets/number_conversion.hpp"
@@ -46,7 +48,6 @@ bool animate_curve(CurveFields& curve, double dt) {
     // The stored curve follows the animation on every frame, the last one included.
     curve.output_curve.resize(display.size());
     for (std::size_t i = 0; i < display.size(); ++i) curve.output_curve[i] = rounded_u32(display[i].second);
-    // While a point moves the window keeps redrawing (it redraws continuously anyway).
     if (!moving) curve.animation_target.reset();
     return moving;
 }
@@ -155,7 +156,8 @@ void build_curve_plot(plot::PlotUi& plot, CurvePlotCapture c) {
 
 void show_curve_graph(std::string_view name, CurveFields curve) {
     init_display_points(curve);
-    animate_curve(curve, static_cast<double>(ImGui::GetIO().DeltaTime));
+    // While a point is still moving, the next frame is wanted at once.
+    if (animate_curve(curve, static_cast<double>(ImGui::GetIO().DeltaTime))) request_repaint_after(std::chrono::milliseconds(0));
 
     const ThemeColors colors = current_theme_colors();
     const double margin = curve_plot_margin(ImGui::GetContentRegionAvail().x);

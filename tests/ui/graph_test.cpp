@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/frame.hpp"
 #include "app/theme.hpp"
 #include "config/builtin.hpp"
 #include "widgets/channel_widgets.hpp"
@@ -460,6 +461,23 @@ TEST(CurveGraph, AThumbnailClickGlidesTheCurveToThePreset) {
     EXPECT_EQ(channel.output_curve, curve_preset_points(1));
     EXPECT_EQ(channel.display_points, points_of(curve_preset_points(1)));
     EXPECT_EQ(channel.output_curve_preset, 2u);
+}
+
+TEST(CurveGraph, AGlideAsksForTheNextFrameAtOnceUntilItSettles) {
+    HeadlessGui gui;
+    GraphPage page;
+    gui.frame(page.draw());
+    page.channel.animation_target = points_of(curve_preset_points(2));
+    Frame moving;
+    detail::set_current_frame(&moving);
+    gui.frame(page.draw());
+    EXPECT_EQ(moving.repaint_after(), std::chrono::milliseconds(0));
+    for (int i = 0; i < 100 && page.channel.animation_target; ++i) gui.frame(page.draw(), 0.1f);
+    Frame settled;
+    detail::set_current_frame(&settled);
+    gui.frame(page.draw());
+    detail::set_current_frame(nullptr);
+    EXPECT_FALSE(settled.repaint_after().has_value());
 }
 
 TEST(CurveGraph, ADragDuringTheGlideStopsIt) {
