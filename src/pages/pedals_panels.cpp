@@ -69,6 +69,8 @@ void panel_header(std::string_view title, ImU32 title_color, Channel& channel) {
         const Interaction thumbnail =
             curve_preset_thumbnail(preset, channel.output_curve_preset == static_cast<std::uint32_t>(i) + 1);
         ImGui::PopID();
+        static constexpr std::string_view names[] = {"Preset 1", "Preset 2", "Preset 3", "Preset 4", "Preset 5"};
+        record_control_area(title, names[i], thumbnail.rect);
         if (thumbnail.clicked) select_preset(channel, preset);
         right = at.x - PRESET_THUMBNAIL_GAP;
     }
@@ -267,6 +269,21 @@ float deadzone_value_at(float x, float left, float right, float range_min, float
     return static_cast<float>(std::round(v));
 }
 
+void deadzone_drag_step(float& lower, float& upper, float pointer_x, float left, float right, float range_min,
+                        float range_max) {
+    // Distances to the handles where they would stand without the range's limits.
+    const float span = range_max - range_min;
+    auto x_of = [&](float v) { return left + (right - left) * ((v - range_min) / span); };
+    const float d_lower = std::fabs(pointer_x - x_of(lower));
+    const float d_upper = std::fabs(pointer_x - x_of(upper));
+    const float v = deadzone_value_at(pointer_x, left, right, range_min, range_max);
+    if (d_upper >= d_lower) {
+        lower = v <= DEADZONE_LOWER_LIMIT ? v : DEADZONE_LOWER_LIMIT;
+    } else {
+        upper = v >= DEADZONE_UPPER_LIMIT ? v : DEADZONE_UPPER_LIMIT;
+    }
+}
+
 void deadzone_range_slider(std::string_view label, float& lower, float& upper, float range_min, float range_max,
                            const ChannelColors& colors) {
     ImGui::PushOverrideID(text_id(label));
@@ -319,17 +336,8 @@ void deadzone_range_slider(std::string_view label, float& lower, float& upper, f
         }
     }
 
-    // One handle follows the pointer per frame: the nearer one, the lower one on a tie.
     if (area.dragged && area.pointer) {
-        const float px = area.pointer->x;
-        const float d_lower = std::fabs(px - x_unclamped(lower));
-        const float d_upper = std::fabs(px - x_unclamped(upper));
-        const float v = deadzone_value_at(px, a.Min.x, a.Max.x, range_min, range_max);
-        if (d_upper >= d_lower) {
-            lower = v <= DEADZONE_LOWER_LIMIT ? v : DEADZONE_LOWER_LIMIT;
-        } else {
-            upper = v >= DEADZONE_UPPER_LIMIT ? v : DEADZONE_UPPER_LIMIT;
-        }
+        deadzone_drag_step(lower, upper, area.pointer->x, a.Min.x, a.Max.x, range_min, range_max);
     }
 
     ImGui::EndGroup();

@@ -89,6 +89,12 @@ void record_control_area(std::string_view column, std::string_view control, cons
 // The drag area of the slider drawn last: the bottom 16 px of the last item.
 ImRect last_slider_area();
 
+// One frame of a dead-zone drag with the pointer at x on a track from left to right: the handle
+// nearer to the pointer (measured where it would stand without the range's limits; the lower
+// one on a tie) takes the pointer's value, the lower one at most 45, the upper one at least 55.
+void deadzone_drag_step(float& lower, float& upper, float pointer_x, float left, float right, float range_min,
+                        float range_max);
+
 // The value a dead-zone drag at screen x gives on a track from left to right: mapped onto the
 // range, limited to it, rounded half away from zero.
 float deadzone_value_at(float x, float left, float right, float range_min, float range_max);

@@ -13,6 +13,7 @@
 #include "app/configurator_app.hpp"
 #include "app/frame.hpp"
 #include "app/theme.hpp"
+#include "config/builtin.hpp"
 #include "config/profile_loading.hpp"
 #include "headless_gui.hpp"
 #include "pages/pedals_controller.hpp"
@@ -169,6 +170,123 @@ TEST(PedalsPage, SaveAndDeleteFromTheProfileTable) {
     EXPECT_EQ(h.app.pedals_config.active_profile_name, DEFAULT_PROFILE_NAME);
     EXPECT_EQ(h.app.pedals_config.brake.bottom_dz, 5u);
     EXPECT_TRUE(h.sent.drain().empty());
+}
+
+TEST(PedalsPage, MovingAccuracyLevelsSendsOneThrottleReportPerChangedFrameAndNamesTheProfileUnsaved) {
+    AppHarness h(Page::Pedals);
+    h.connect_pedals(pedal_set_defaults(), DEFAULT_PROFILE_NAME);
+    h.frames(2);
+    const ImRect area = last_control_area("Throttle", "Accuracy Levels");
+    ASSERT_GT(area.GetWidth(), 100.0f);
+    const float y = area.GetCenter().y;
+    const float knob = area.Min.x + area.GetWidth() * 20.0f / 25.0f;
+    // Five steps of one level each (the first 6 px only start the drag).
+    const float step = area.GetWidth() / 25.0f;
+    h.gui.mouse_move(ImVec2(knob, y));
+    h.frame();
+    h.gui.mouse_down();
+    h.frame();
+    std::vector<std::uint32_t> levels;
+    for (int i = 1; i <= 5; ++i) {
+        h.gui.mouse_move(ImVec2(knob - step * static_cast<float>(i) - 0.2f * step, y));
+        h.frame();
+        levels.push_back(h.app.pedals_config.throttle.filter_level);
+    }
+    h.gui.mouse_up();
+    h.frame();
+    const auto writes = h.sent.drain_writes();
+    // One report for each frame in which the level changed, with that frame's level.
+    std::vector<std::uint32_t> changed;
+    std::uint32_t last = 20;
+    for (std::uint32_t level : levels) {
+        if (level != last) changed.push_back(level);
+        last = level;
+    }
+    ASSERT_EQ(writes.size(), changed.size());
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].report[1], CHANNEL_THROTTLE);
+        EXPECT_EQ(writes[i].report[4], changed[i]);
+    }
+    EXPECT_LT(h.app.pedals_config.throttle.filter_level, 20u);
+    EXPECT_TRUE(same_stored_fields(h.app.pedals_config.brake, h.app.pedals_config.device_snapshot->brake));
+    EXPECT_EQ(h.app.pedals_config.edited_profile_name, UNSAVED_PROFILE_NAME);
+}
+
+TEST(PedalsPage, StoredValuesOutsideTheControlsStayUntilTheUserMovesThem) {
+    AppHarness h(Page::Pedals);
+    PedalsConfig& c = h.app.pedals_config;
+    c.throttle.filter_level = 40;
+    c.throttle.top_dz = 120;  // the upper handle sits at the track's left end
+    c.clutch.bottom_dz = 60;
+    c.brake.max_force = 250;
+    c.brake.bottom_dz = 16777217;  // a float cannot hold it
+    const PedalsConfig before = c;
+    h.frames(5);
+    EXPECT_TRUE(same_stored_fields(c.throttle, before.throttle));
+    EXPECT_EQ(c.brake.max_force, 250u);
+    EXPECT_EQ(c.brake.bottom_dz, 16777217u);
+    EXPECT_EQ(c.clutch.bottom_dz, 60u);
+    EXPECT_TRUE(h.sent.drain().empty()) << "viewing the page sends nothing";
+
+    // Dragging the lower dead-zone handle brings it into its range.
+    const ImRect area = last_control_area("Clutch", "Deadzones");
+    const float y = area.GetCenter().y;
+    h.drag(ImVec2(area.Min.x + 2.0f, y), ImVec2(area.Min.x + area.GetWidth() * 0.3f, y));
+    EXPECT_EQ(c.clutch.bottom_dz, 30u);
+    EXPECT_EQ(c.clutch.top_dz, 5u);
+}
+
+TEST(PedalsPage, TheDeadZoneHandleNearerThePointerFollowsItWithinItsLimit) {
+    AppHarness h(Page::Pedals);
+    h.frames(2);
+    const ImRect area = last_control_area("Throttle", "Deadzones");
+    const float y = area.GetCenter().y;
+    const auto x_at = [&](float v) { return area.Min.x + area.GetWidth() * v / 100.0f; };
+    // From the lower handle at 5 % to 80 %: the lower handle stops at 45, then the pointer is
+    // nearer the upper handle (95 %), which jumps to it.
+    h.drag(ImVec2(x_at(5), y), ImVec2(x_at(80), y), 15);
+    EXPECT_EQ(h.app.pedals_config.throttle.bottom_dz, 45u);
+    EXPECT_EQ(h.app.pedals_config.throttle.top_dz, 20u);
+
+    struct Step {
+        float lower, upper, pointer;  // pointer on a track from 100 to 300 px, range 0 to 100
+        float want_lower, want_upper;
+    };
+    const Step steps[] = {
+        {20, 80, 200, 45, 80},   // exactly halfway: the lower handle, limited to 45
+        {20, 80, 140, 20, 80},   // 20 is nearer: the lower handle takes the pointer's value
+        {20, 80, 201, 20, 55},   // nearer the upper one: it takes 51, limited to 55
+        {20, 80, 290, 20, 95},
+        {60, -20, 102, 60, 55},  // a top dead zone of 120 puts the upper handle left of the track
+        {5, 95, 50, 0, 95},      // left of the track: the range's start
+    };
+    for (const Step& s : steps) {
+        float lower = s.lower;
+        float upper = s.upper;
+        deadzone_drag_step(lower, upper, s.pointer, 100.0f, 300.0f, 0.0f, 100.0f);
+        EXPECT_EQ(lower, s.want_lower) << s.lower << " " << s.upper << " at " << s.pointer;
+        EXPECT_EQ(upper, s.want_upper) << s.lower << " " << s.upper << " at " << s.pointer;
+    }
+    EXPECT_EQ(deadzone_value_at(100.0f, 100.0f, 300.0f, 0.0f, 100.0f), 0.0f);
+    EXPECT_EQ(deadzone_value_at(50.0f, 100.0f, 300.0f, 0.0f, 100.0f), 0.0f);
+    EXPECT_EQ(deadzone_value_at(201.0f, 100.0f, 300.0f, 0.0f, 100.0f), 51.0f);  // 50.5 rounds up
+    EXPECT_EQ(deadzone_value_at(900.0f, 100.0f, 300.0f, 0.0f, 100.0f), 100.0f);
+}
+
+TEST(PedalsPage, APresetThumbnailGlidesTheCurveAndPreviewsEachStep) {
+    AppHarness h(Page::Pedals);
+    h.connect_pedals(pedal_set_defaults(), DEFAULT_PROFILE_NAME);
+    h.frames(2);
+    h.click(last_control_area("Brake", "Preset 3").GetCenter());
+    const PedalChannelConfig& brake = h.app.pedals_config.brake;
+    EXPECT_EQ(brake.output_curve_preset, 3u);
+    h.frames(120);
+    EXPECT_FALSE(brake.animation_target.has_value());
+    EXPECT_EQ(brake.output_curve, curve_preset_points(2));
+    const auto writes = h.sent.drain_writes();
+    ASSERT_GE(writes.size(), 2u) << "the glide is previewed as it goes";
+    for (const WriteConfigCommand& w : writes) EXPECT_EQ(w.report[1], CHANNEL_BRAKE);
+    EXPECT_EQ(writes.back().report, brake_report(brake));
 }
 
 }  // namespace
