@@ -29,6 +29,21 @@ struct Stream {
     Bytes bytes;
     Millis period;
     Clock::time_point next;
+    // A fixed-rate stream: `next` is when the next report falls due; `waiting` are due and unread.
+    bool fixed_rate = false;
+    std::size_t backlog = 0;
+    std::size_t waiting = 0;
+
+    // Fixed rate: counts the reports that fell due up to `now`, keeping at most `backlog`.
+    void catch_up(Clock::time_point now) {
+        if (!fixed_rate || now < next) return;
+        const auto due = static_cast<std::size_t>((now - next) / period) + 1;
+        waiting = std::min(backlog, waiting + due);
+        next += period * static_cast<Millis::rep>(due);
+    }
+    bool ready(Clock::time_point now) const { return fixed_rate ? waiting > 0 : next <= now; }
+    // When the report it would hand out now was sent.
+    Clock::time_point sent() const { return fixed_rate ? next - period * static_cast<Millis::rep>(waiting) : next; }
 };
 
 struct ResponseRule {
@@ -256,6 +271,18 @@ void stream_input(const std::string& path, const Bytes& report, Millis period) {
     State& s = state();
     Lock lock(s.mutex);
     if (auto d = device_at(s, path)) d->stream = Stream{report, period, Clock::now()};
+    s.changed.notify_all();
+}
+
+void stream_input_fixed_rate(const std::string& path, const Bytes& report, Millis period, std::size_t backlog) {
+    State& s = state();
+    Lock lock(s.mutex);
+    if (auto d = device_at(s, path)) {
+        Stream stream{report, std::max(period, Millis{1}), Clock::now()};
+        stream.fixed_rate = true;
+        stream.backlog = backlog;
+        d->stream = std::move(stream);
+    }
     s.changed.notify_all();
 }
 
@@ -586,13 +613,17 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
         if (!d.present(now)) return fail(simhid::kDisconnected);
         std::optional<simhid::Bytes> report;
         const bool queued_ready = !d.input.empty() && d.input.front().ready <= now;
-        const bool stream_ready = d.stream && d.stream->next <= now;
-        if (queued_ready && (!stream_ready || d.input.front().ready <= d.stream->next)) {
+        if (d.stream) d.stream->catch_up(now);
+        const bool stream_ready = d.stream && d.stream->ready(now);
+        if (queued_ready && (!stream_ready || d.input.front().ready <= d.stream->sent())) {
             report = std::move(d.input.front().bytes);
             d.input.pop_front();
         } else if (stream_ready) {
             report = d.stream->bytes;
-            d.stream->next = now + d.stream->period;
+            if (d.stream->fixed_rate)
+                --d.stream->waiting;
+            else
+                d.stream->next = now + d.stream->period;
         }
         if (report) {
             const std::size_t n = std::min(length, report->size());

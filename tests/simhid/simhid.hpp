@@ -79,6 +79,11 @@ void hid_error_returns_null(bool on);
 // Input: a report that becomes readable `delay` from now, or one that repeats every `period`.
 void queue_input(const std::string& path, const Bytes& report, Millis delay = Millis{0});
 void stream_input(const std::string& path, const Bytes& report, Millis period);
+// A device sending at a fixed rate (its USB polling rate), read or not: a report falls due every
+// `period` from now on, reports not yet read wait in order, and once `backlog` wait, further ones
+// are lost (as with a full hidraw buffer). Unlike stream_input, the rate does not slow down with
+// the reader's wake-up delays. stop_stream ends it and drops what waits.
+void stream_input_fixed_rate(const std::string& path, const Bytes& report, Millis period, std::size_t backlog = 64);
 void stop_stream(const std::string& path);
 // A written report that starts with `prefix` makes the device answer with `reply` after `delay`.
 void respond_to(const std::string& path, const Bytes& prefix, const Bytes& reply, Millis delay = Millis{0});

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 #include <string>
+#include <thread>
 
 #include "simhid.hpp"
 
@@ -100,6 +101,35 @@ TEST_F(SimHid, UnplugWakesABlockedRead) {
     unsigned char buf[64];
     EXPECT_EQ(hid_read_timeout(dev, buf, 64, 60000), -1);
     hid_close(dev);
+}
+
+TEST_F(SimHid, FixedRateStreamSendsReadOrNotWithABoundedBacklog) {
+    using simhid::Clock;
+    const Millis period{10};
+    simhid::add_device({"/dev/hidraw1", 0x5487, 0x5401, std::nullopt});
+    hid_device* dev = hid_open_path("/dev/hidraw1");
+    ASSERT_NE(dev, nullptr);
+    unsigned char buf[64] = {};
+    const auto start = Clock::now();
+    simhid::stream_input_fixed_rate("/dev/hidraw1", Bytes(64, 0x21), period, 2);
+    // Never faster than its rate: the k-th report falls due k periods after the start.
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(hid_read_timeout(dev, buf, 64, 5000), 64);
+        EXPECT_GE(Clock::now() - start, period * k);
+    }
+    // Reports keep falling due while nobody reads; only two wait, the others are lost.
+    std::this_thread::sleep_for(period * 6);
+    const auto drain_start = Clock::now();
+    int waiting = 0;
+    while (hid_read_timeout(dev, buf, 64, 0) == 64) ++waiting;
+    const auto fell_due_meanwhile = (Clock::now() - drain_start) / period + 1;
+    EXPECT_GE(waiting, 2);
+    EXPECT_LE(waiting, 2 + fell_due_meanwhile);
+    simhid::stop_stream("/dev/hidraw1");
+    std::this_thread::sleep_for(period * 2);
+    EXPECT_EQ(hid_read_timeout(dev, buf, 64, 0), 0);
+    hid_close(dev);
+    EXPECT_TRUE(simhid::unexpected_calls().empty());
 }
 
 TEST_F(SimHid, WritesCanFailOrComeShort) {
