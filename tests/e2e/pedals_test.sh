@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# End-to-end test of the pedals page: the real program under Xvfb with the simulated hidapi
+# preloaded. A pedal set connects and reports its configuration; the pedals page shows it
+# (connected, the throttle's "Accuracy Levels" at the device's 9) and nothing is written by
+# viewing it; dragging the throttle's lower dead-zone handle to the left end previews the
+# throttle with the device's other values; "Apply Config" then writes throttle, brake, clutch
+# and the commit report, 53 bytes each, in that order.
+#
+#   pedals_test.sh APP PRELOAD CLOSER OUT_DIR
+# APP is drovanix-quarven, PRELOAD libsimhid_preload.so, CLOSER the x_close_window helper; the
+# screenshot goes to OUT_DIR/pedals.png.
+#
+# Window coordinates below are those of the 1380 x 780 window, whose layout is fixed: the side
+# menu is 130 px wide, the throttle column's content spans x 982 to 1348.
+set -euo pipefail
+
+app="$(realpath "$1")" preload="$(realpath "$2")" closer="$(realpath "$3")" out="$4"
+mkdir -p "$out"
+out="$(realpath "$out")"
+work="$(mktemp -d)"
+pid="" xvfb=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- writes"; cat "$work/writes.log" 2>/dev/null || true
+  echo "--- stdout"; cat "$work/stdout" 2>/dev/null || true
+  echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true
+  exit 1
+}
+
+command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian package xvfb)"
+command -v xdotool >/dev/null || fail "xdotool is missing"
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  grep -q '^[0-9]' "$work/display" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# The pedal set: throttle top 3 %, bottom 7 %, accuracy 9, curve 0 10 25 45 70 100; brake
+# bottom 6 %, accuracy 11, linear curve, 60 kg (18000 = 0x4650); clutch top 4 %, bottom 8 %,
+# accuracy 12, linear curve.
+cat >"$work/scenario.txt" <<'SCENARIO'
+device /dev/hidraw7 5487 5401 product Drovanix Pedals
+respond /dev/hidraw7 03 04 => 02 03 07 09 00 0A 19 2D 46 64 06 0B 00 14 28 3C 50 64 50 46 04 08 0C 00 14 28 3C 50 64 00 00 pad 64 after 20
+stream /dev/hidraw7 20 01 0080 0000 0000 0000 0000 0000 pad 15
+SCENARIO
+
+export XDG_CONFIG_HOME="$work/config"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+cd "$work"
+QUARVEN_SIMHID_SCENARIO="$work/scenario.txt" QUARVEN_SIMHID_WRITE_LOG="$work/writes.log" LD_PRELOAD="$preload" \
+  "$app" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+
+window=""
+for _ in $(seq 300); do
+  window="$(xwininfo -name "Drovanix Quarven" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)"
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before opening its window"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window within 30 s"
+
+# The bytes of every write to the pedal set so far, one report per line ("03 04 00 ...").
+writes() { sed -n 's/^[0-9]* write \/dev\/hidraw7 [0-9-]* //p' "$work/writes.log" 2>/dev/null || true; }
+# A report as the log shows it: the given bytes, zero-filled to N bytes.
+report() {
+  local n="$1"; shift
+  local bytes=("$@")
+  while [ "${#bytes[@]}" -lt "$n" ]; do bytes+=(00); done
+  echo "${bytes[*]}"
+}
+# Waits until the pedal set has received `count` writes.
+wait_writes() {
+  for _ in $(seq 100); do
+    [ "$(writes | wc -l)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# "r,g,b" of one pixel of the window.
+pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | sed -n 's/^0,0: *(\([0-9,]*\)).*/\1/p'; }
+move() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.15; }
+# Moves with the button held must be relative: SDL follows the pointer during a press only
+# through the X input events that relative (XTest) motion produces.
+nudge() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.15; }
+click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
+
+# The pedal set is asked for its configuration.
+wait_writes 1 || fail "the pedal set was never asked for its configuration"
+
+click 65 275  # "Pedals" in the side menu
+move 1370 5
+
+# The page shows the pedal set: the status dot is green, and the throttle's "Accuracy Levels"
+# holds the device's 9 of 25 (the track filled up to 36 %, x 1113, not to the default 80 %,
+# x 1275).
+shown=""
+for _ in $(seq 100); do
+  IFS=, read -r dr dg _ <<<"$(pixel 166 36)"
+  IFS=, read -r fr fg _ <<<"$(pixel 1100 421)"
+  IFS=, read -r er eg _ <<<"$(pixel 1275 421)"
+  if [ "${dg:-0}" -gt 180 ] && [ "${dr:-255}" -lt 100 ] && [ "${fg:-0}" -gt 140 ] && [ "${fr:-255}" -lt 80 ] &&
+     [ "${eg:-255}" -lt 100 ]; then
+    shown=yes
+    break
+  fi
+  sleep 0.1
+done
+import -window "$window" "$out/pedals.png" 2>/dev/null || true
+[ -n "$shown" ] || fail "the page does not show the connected pedal set's configuration (dot $dr,$dg; fill $fr,$fg; beyond $er,$eg)"
+
+[ "$(writes | wc -l)" = 1 ] || fail "viewing the page wrote to the pedal set"
+[ "$(writes | head -n 1)" = "$(report 64 03 04)" ] || fail "the first write is not the settings request"
+
+# "Apply Config" is disabled while nothing differs from the device.
+click 1045 36
+sleep 0.5
+[ "$(writes | wc -l)" = 1 ] || fail "Apply Config wrote although nothing had changed"
+
+# Drag the throttle's lower dead-zone handle (at 7 %) past the track's left end: bottom 0 %.
+move 1008 475
+xdotool mousedown 1; sleep 0.15
+for _ in 1 2 3 4 5; do nudge -10 0; done
+xdotool mouseup 1; sleep 0.3
+move 1370 5
+import -window "$window" "$out/pedals_edited.png" 2>/dev/null || true
+preview="$(report 53 03 01 03 00 09 00 0A 19 2D 46 64)"
+for _ in $(seq 100); do
+  [ "$(writes | tail -n 1)" = "$preview" ] && break
+  sleep 0.1
+done
+writes | tail -n +2 | grep -qv '^03 01 ' && fail "a preview other than the throttle's was written"
+[ "$(writes | tail -n 1)" = "$preview" ] || fail "the preview is not the throttle with the device's values"
+previews="$(writes | wc -l)"
+
+click 1045 36  # "Apply Config"
+wait_writes $((previews + 4)) || fail "Apply did not write three channels and the commit"
+sleep 0.3
+expected="$(printf '%s\n' "$preview" \
+  "$(report 53 03 02 06 0B 00 14 28 3C 50 64 50 46)" \
+  "$(report 53 03 03 04 08 0C 00 14 28 3C 50 64)" \
+  "$(report 53 03 05)")"
+[ "$(writes | tail -n +$((previews + 1)))" = "$expected" ] || fail "Apply wrote something else"
+grep -q " unexpected " "$work/writes.log" && fail "the program made a hidapi call it must not make"
+
+"$closer" "$window" || fail "could not send the close request"
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
+set +e; wait "$pid"; status=$?; set -e
+pid=""
+[ "$status" = 0 ] || fail "exit status $status"
+echo "pedals end-to-end test passed (screenshot: $out/pedals.png)"
