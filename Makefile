@@ -36,7 +36,7 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@set -e; for f in build-fuzz/fuzz/*_fuzz; do \
 	  [ -x "$$f" ] || continue; echo "fuzzing $$f"; \
-	  "$$f" -max_total_time=15 -print_final_stats=0 -detect_leaks=1 2>&1 | tail -n 2; \
+	  "$$f" -max_total_time=20 -print_final_stats=0 -detect_leaks=1 2>&1 | tail -n 2; \
 	done
 
 bench: build
