@@ -1,5 +1,6 @@
 #include "config/toml_form.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -269,8 +270,19 @@ SettingsConfig read_settings(const toml::node& node) {
     return s;
 }
 
+// toml++ walks and frees nested tables recursively, so a key path tens of thousands of tables
+// deep ("[a.a.a...]" in a file of a few hundred kilobytes) would overflow the stack. Every level
+// of nesting takes a '.', a '[' or a '{', and a profile or the settings holds a handful of them;
+// a text with more than this many is refused before it is parsed.
+constexpr std::size_t kMaxNestingMarks = 1024;
+
 template <typename Record, typename Reader>
 Result<Record> parse_with(std::string_view text, Reader reader) {
+    const auto marks = std::count_if(text.begin(), text.end(), [](char c) { return c == '.' || c == '[' || c == '{'; });
+    if (static_cast<std::size_t>(marks) > kMaxNestingMarks) {
+        return make_error("the text holds more than " + std::to_string(kMaxNestingMarks) +
+                          " '.', '[' and '{' characters, more nesting than any record needs");
+    }
     try {
         const toml::table root = toml::parse(text);
         return reader(root);

@@ -252,6 +252,35 @@ TEST(TomlRead, BadValuesFailTheWholeRead) {
     EXPECT_FALSE(parse_pedals_config("x = \"\xFF\"\n" + pedals_with_brake("bottom_dz = 1\n" + rest)).ok());
 }
 
+TEST(TomlRead, HostileNestingFailsInsteadOfOverflowingTheStack) {
+    // A key path thousands of tables deep, in every spelling that nests tables: a header, a
+    // dotted key, an array-of-tables header and dotted keys inside an inline table.
+    const auto path = [](int depth) {
+        std::string p = "a";
+        for (int i = 0; i < depth; ++i) p += ".a";
+        return p;
+    };
+    const std::string valid = pedals_with_brake("bottom_dz = 1\nfilter_level = 2\noutput_curve = []\n");
+    const std::string deep = path(200000);
+    const std::string hostile[] = {
+        valid + "[" + deep + "]\nx = 1\n",
+        deep + " = 1\n" + valid,
+        valid + "[[" + deep + "]]\n",
+        "x = { " + deep + " = 1 }\n" + valid,
+        valid + "[" + deep + "]\nx = = 1\n",  // a syntax error after the deep header
+    };
+    for (const std::string& text : hostile) {
+        EXPECT_FALSE(parse_pedals_config(text).ok());
+        EXPECT_FALSE(parse_handbrake_config(text).ok());
+        EXPECT_FALSE(parse_button_box_config(text).ok());
+        EXPECT_FALSE(parse_settings_config(text).ok());
+    }
+    // Unknown tables of a sane depth are still ignored.
+    const auto nested = parse_pedals_config(valid + "[" + path(100) + "]\nx = [[1.5, 2.5], {y.z = 1}]\n");
+    ASSERT_TRUE(nested.ok()) << nested.error();
+    EXPECT_EQ(nested.value().brake.filter_level, 2u);
+}
+
 TEST(TomlRead, MissingRequiredFieldIsNamedInDeclarationOrder) {
     struct Case {
         std::string brake_body;
