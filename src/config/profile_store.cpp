@@ -56,7 +56,8 @@ Error not_regular_error(const struct stat& st) {
     return make_error("Not a regular file");
 }
 
-// Reads a regular file whole as UTF-8 text. A FIFO or a device is refused without being waited on.
+// Reads a regular file whole as UTF-8 text. A FIFO or a device is refused without being waited on,
+// a file larger than any profile without being read.
 Result<std::string> read_regular_text_file(const fs::path& path, const struct stat& examined) {
     if (!S_ISREG(examined.st_mode)) return not_regular_error(examined);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -71,6 +72,10 @@ Result<std::string> read_regular_text_file(const fs::path& path, const struct st
         ::close(fd);
         return not_regular_error(st);
     }
+    if (st.st_size > static_cast<off_t>(MAX_PROFILE_TEXT_SIZE)) {
+        ::close(fd);
+        return errno_error(EFBIG);
+    }
     std::string text;
     if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[16384];
@@ -78,6 +83,10 @@ Result<std::string> read_regular_text_file(const fs::path& path, const struct st
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > MAX_PROFILE_TEXT_SIZE) {  // grew while being read
+                ::close(fd);
+                return errno_error(EFBIG);
+            }
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {

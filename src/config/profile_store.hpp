@@ -33,6 +33,10 @@ std::optional<std::uint8_t> button_box_index(std::string_view name);
 // A name with "/" or a NUL byte is refused by every operation.
 bool is_valid_profile_name(std::string_view name);
 
+// The largest profile text that is read; a profile is a few hundred bytes, and a larger file
+// (even a sparse one of terabytes) is refused with "File too large" before it is read.
+inline constexpr std::size_t MAX_PROFILE_TEXT_SIZE = 1024 * 1024;
+
 Result<std::string> read_profile_text(const std::filesystem::path& profiles_dir, DeviceKind kind,
                                       std::string_view name);
 std::vector<std::string> list_profiles(const std::filesystem::path& profiles_dir, DeviceKind kind);

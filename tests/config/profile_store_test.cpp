@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 #include "config/builtin.hpp"
@@ -366,6 +367,35 @@ TEST_F(ProfileStore, ReadingRefusesWhatIsNotARegularUtf8File) {
     EXPECT_EQ(read_profile_text(profiles(), DeviceKind::Pedals, "Link").value(), "target");
     EXPECT_TRUE(delete_profile(profiles(), DeviceKind::Pedals, "Link").ok());
     EXPECT_EQ(read_text(kind_dir(DeviceKind::Pedals) / "Target.toml"), "target");
+}
+
+TEST_F(ProfileStore, ReadingRefusesAFileLargerThanAnyProfile) {
+    struct Case {
+        const char* name;
+        off_t size;  // a sparse file of zeros, which reads as valid text
+        bool reads;
+    };
+    const Case cases[] = {
+        {"AtLimit", static_cast<off_t>(MAX_PROFILE_TEXT_SIZE), true},
+        {"OneMore", static_cast<off_t>(MAX_PROFILE_TEXT_SIZE) + 1, false},
+        {"Huge", off_t{1} << 40, false},
+    };
+    fs::create_directories(kind_dir(DeviceKind::Pedals));
+    for (const Case& c : cases) {
+        const fs::path file = kind_dir(DeviceKind::Pedals) / (std::string(c.name) + ".toml");
+        {
+            std::ofstream create(file);
+        }
+        ASSERT_EQ(::truncate(file.c_str(), c.size), 0) << c.name;
+        const auto text = read_profile_text(profiles(), DeviceKind::Pedals, c.name);
+        EXPECT_EQ(text.ok(), c.reads) << c.name;
+        if (c.reads) {
+            EXPECT_EQ(text.value().size(), MAX_PROFILE_TEXT_SIZE) << c.name;
+        } else {
+            EXPECT_EQ(text.error(), "File too large") << c.name;
+        }
+        fs::remove(file);
+    }
 }
 
 TEST_F(ProfileStore, DeleteRemovesTheFileAndToleratesAMissingOne) {
