@@ -340,6 +340,21 @@ TEST_F(ButtonBoxPage, SaveNumbersANewNameAfterTheHighestSlot) {
     EXPECT_FALSE(std::filesystem::exists(file("4-Race")));
 }
 
+TEST_F(ButtonBoxPage, SaveUnderTheSameLabelKeepsTheSlotOfTheActiveProfile) {
+    store("3-Race", colours(29, "#FF112233"));
+    state() = load_button_box_config(h.dir.path(), "3-Race");
+    state().active_profile_name = "3-Race";
+    take_snapshot(state());
+    state().button_box.colors[0] = "#FFFF0000";  // unapplied: "Save" is enabled
+    h.frames(1);
+    state().edited_profile_name = "Race";  // the field shows the label without its slot
+    h.click(profile_button_centre("Save"));
+    EXPECT_EQ(load_button_box_config(h.dir.path(), "3-Race").button_box.colors[0], "#FFFF0000");
+    EXPECT_FALSE(std::filesystem::exists(file("4-Race")));
+    EXPECT_EQ(state().active_profile_name, "3-Race");
+    EXPECT_EQ(state().edited_profile_name, "3-Race");
+}
+
 TEST_F(ButtonBoxPage, FailedSaveKeepsTheNames) {
     store("1-Red", colours(29, "#FFFF0000"));
     std::filesystem::create_directories(file("5-Night"));  // a directory where the file would go
