@@ -154,13 +154,8 @@ void build_curve_plot(plot::PlotUi& plot, CurvePlotCapture c) {
     if (plot.drag_stopped()) c.dragging_point_index.reset();
 }
 
-void show_curve_graph(std::string_view name, CurveFields curve) {
-    init_display_points(curve);
-    // While a point is still moving, the next frame is wanted at once.
-    if (animate_curve(curve, static_cast<double>(ImGui::GetIO().DeltaTime))) request_repaint_after(std::chrono::milliseconds(0));
-
-    const ThemeColors colors = current_theme_colors();
-    const double margin = curve_plot_margin(ImGui::GetContentRegionAvail().x);
+plot::PlotConfig curve_plot_config(std::string_view name, float available_width) {
+    const double margin = curve_plot_margin(available_width);
     plot::PlotConfig config;
     config.id = name;
     config.height = CURVE_PLOT_HEIGHT;
@@ -168,8 +163,16 @@ void show_curve_graph(std::string_view name, CurveFields curve) {
     config.include_y = {-5.0, 105.0};
     config.x_grid_spacer = curve_grid_spacer;
     config.y_grid_spacer = curve_grid_spacer;
+    return config;
+}
 
-    plot::show_plot(config, [&](plot::PlotUi& plot) {
+void show_curve_graph(std::string_view name, CurveFields curve) {
+    init_display_points(curve);
+    // While a point is still moving, the next frame is wanted at once.
+    if (animate_curve(curve, static_cast<double>(ImGui::GetIO().DeltaTime))) request_repaint_after(std::chrono::milliseconds(0));
+
+    const ThemeColors colors = current_theme_colors();
+    plot::show_plot(curve_plot_config(name, ImGui::GetContentRegionAvail().x), [&](plot::PlotUi& plot) {
         build_curve_plot(plot, CurvePlotCapture{curve.display_points, colors.accent, colors.text,
                                                 curve.dragging_point_index, curve.animation_target,
                                                 curve.output_curve, curve.output_curve_preset});

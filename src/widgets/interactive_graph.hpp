@@ -88,6 +88,10 @@ std::vector<Point2> catmull_rom_sample(const std::vector<Point2>& points);
 // index on equal distances), or none.
 std::optional<std::size_t> nearest_curve_point(const std::vector<Point2>& points, Point2 pointer);
 
+// The plot's set-up for a region of the given width: 200 px high, the fixed view with the x
+// margin below on each side and y from -5 to 105, the grid marks of curve_grid_spacer.
+plot::PlotConfig curve_plot_config(std::string_view name, float available_width);
+
 // The x margin on each side of the plot, in plot units, for an available width in px: the first and the
 // last point stay about 10 px inside the plot's edges at any width.
 double curve_plot_margin(float available_width);

@@ -25,6 +25,7 @@ PlotLook plot_look(bool dark) {
 
 constexpr float FRAME_ROUNDING = 2.0f;
 constexpr float LABEL_SIZE = 11.0f;
+constexpr float MARK_GAP = 4.0f;  // between a mark and the data area
 
 ImU32 fill_colour(ImU32 line_colour) {
     const ImU32 alpha = static_cast<ImU32>(std::lround(FILL_OPACITY * 255.0f));
@@ -75,60 +76,37 @@ void fill_to_baseline(ImDrawList* draw, const std::vector<ImVec2>& pts, float ba
     }
 }
 
-void paint_frame_and_grid(ImDrawList* draw, const PlotConfig& config, const PlotUi& plot, bool dark) {
+// The marks of one axis that lie within its visible range.
+std::vector<GridMark> grid_marks(GridSpacer spacer, double min, double max) {
+    std::vector<GridMark> marks;
+    if (spacer == nullptr) return marks;
+    for (const GridMark& m : spacer(GridInput{min, max})) {
+        if (m.value >= min && m.value <= max) marks.push_back(m);
+    }
+    return marks;
+}
+
+void paint_frame_and_grid(ImDrawList* draw, const PlotConfig& config, const PlotUi& plot, const PlotLayout& layout,
+                          bool dark) {
     const PlotLook look = plot_look(dark);
-    const ImRect& r = plot.frame();
+    const ImRect& r = layout.data;
     const Bounds& b = plot.bounds();
     draw->AddRectFilled(r.Min, r.Max, look.background, FRAME_ROUNDING);
 
-    std::vector<GridMark> x_marks;
-    std::vector<GridMark> y_marks;
-    if (config.x_grid_spacer != nullptr) x_marks = config.x_grid_spacer(GridInput{b.min_x, b.max_x});
-    if (config.y_grid_spacer != nullptr) y_marks = config.y_grid_spacer(GridInput{b.min_y, b.max_y});
-
-    draw->PushClipRect(r.Min, r.Max, true);
-    char text[32];
     if (config.show_grid) {
-        for (const GridMark& m : x_marks) {
-            if (m.value < b.min_x || m.value > b.max_x) continue;
+        draw->PushClipRect(r.Min, r.Max, true);
+        for (const GridMark& m : grid_marks(config.x_grid_spacer, b.min_x, b.max_x)) {
             const float x = std::floor(plot.position_from_value({m.value, 0.0}).x) + 0.5f;
             draw->AddLine(ImVec2(x, r.Min.y), ImVec2(x, r.Max.y), look.grid, 1.0f);
         }
-        for (const GridMark& m : y_marks) {
-            if (m.value < b.min_y || m.value > b.max_y) continue;
+        for (const GridMark& m : grid_marks(config.y_grid_spacer, b.min_y, b.max_y)) {
             const float y = std::floor(plot.position_from_value({0.0, m.value}).y) + 0.5f;
             draw->AddLine(ImVec2(r.Min.x, y), ImVec2(r.Max.x, y), look.grid, 1.0f);
         }
+        draw->PopClipRect();
     }
-    if (config.show_axes) {
-        // Marks inside the plot: y marks at the left edge, centred on their line, which is cut
-        // away behind them; x marks along the bottom edge, right of their line, wherever they do
-        // not meet a y mark.
-        std::vector<ImRect> taken;
-        for (const GridMark& m : y_marks) {
-            if (m.value < b.min_y || m.value > b.max_y) continue;
-            label_text(text, sizeof text, m.value);
-            const ImVec2 size = text_size(LABEL_SIZE, text);
-            const float y = plot.position_from_value({0.0, m.value}).y;
-            const float top = std::clamp(y - size.y * 0.5f, r.Min.y + 1.0f, r.Max.y - size.y - 1.0f);
-            const ImRect box(r.Min.x + 1.0f, top, r.Min.x + 3.0f + size.x + 2.0f, top + size.y);
-            draw->AddRectFilled(box.Min, box.Max, look.background);
-            draw_text(draw, LABEL_SIZE, ImVec2(r.Min.x + 3.0f, top), look.label, text);
-            taken.push_back(box);
-        }
-        for (const GridMark& m : x_marks) {
-            if (m.value < b.min_x || m.value > b.max_x) continue;
-            label_text(text, sizeof text, m.value);
-            const ImVec2 size = text_size(LABEL_SIZE, text);
-            const float x = plot.position_from_value({m.value, 0.0}).x + 3.0f;
-            const ImRect box(x, r.Max.y - size.y - 1.0f, x + size.x, r.Max.y - 1.0f);
-            if (box.Max.x > r.Max.x - 2.0f) continue;
-            if (std::any_of(taken.begin(), taken.end(), [&](const ImRect& t) { return t.Overlaps(box); })) continue;
-            draw_text(draw, LABEL_SIZE, box.Min, look.label, text);
-        }
-    }
-    draw->PopClipRect();
     draw->AddRect(r.Min, r.Max, look.frame, FRAME_ROUNDING, 0, 1.0f);
+    for (const AxisMark& mark : layout.marks) draw_text(draw, LABEL_SIZE, mark.box.Min, look.label, mark.text);
 }
 
 }  // namespace
@@ -211,6 +189,60 @@ Bounds bounds_of(const PlotConfig& config) {
     return b;
 }
 
+PlotLayout plot_layout(const PlotConfig& config, const ImRect& frame) {
+    PlotLayout layout;
+    layout.data = frame;
+    if (!config.show_axes) return layout;
+
+    const Bounds b = bounds_of(config);
+    struct Label {
+        double value;
+        std::string text;
+        ImVec2 size;
+    };
+    auto labels_of = [](const std::vector<GridMark>& marks) {
+        std::vector<Label> out;
+        char text[32];
+        for (const GridMark& m : marks) {
+            label_text(text, sizeof text, m.value);
+            out.push_back(Label{m.value, text, text_size(LABEL_SIZE, text)});
+        }
+        return out;
+    };
+    const std::vector<Label> y_labels = labels_of(grid_marks(config.y_grid_spacer, b.min_y, b.max_y));
+    const std::vector<Label> x_labels = labels_of(grid_marks(config.x_grid_spacer, b.min_x, b.max_x));
+
+    // The strips beside the data area: as wide as the widest y mark, as high as the x marks.
+    float strip_width = 0.0f;
+    for (const Label& l : y_labels) strip_width = std::max(strip_width, l.size.x + 2.0f * MARK_GAP);
+    float strip_height = 0.0f;
+    for (const Label& l : x_labels) strip_height = std::max(strip_height, l.size.y + MARK_GAP);
+    layout.data.Min.x = std::min(frame.Min.x + strip_width, frame.Max.x);
+    layout.data.Max.y = std::max(frame.Max.y - strip_height, frame.Min.y);
+
+    const PlotUi mapping(layout.data, b, Interaction{});
+    auto add = [&](const std::string& text, ImRect box) {
+        const bool meets = std::any_of(layout.marks.begin(), layout.marks.end(),
+                                       [&](const AxisMark& m) { return m.box.Overlaps(box); });
+        if (!meets) layout.marks.push_back(AxisMark{text, box});
+    };
+    // y marks right-aligned against the data area, centred on their grid lines.
+    for (const Label& l : y_labels) {
+        const float y = mapping.position_from_value({0.0, l.value}).y;
+        const float top = std::clamp(y - l.size.y * 0.5f, frame.Min.y, std::max(frame.Min.y, frame.Max.y - l.size.y));
+        const float left = layout.data.Min.x - MARK_GAP - l.size.x;
+        add(l.text, ImRect(left, top, left + l.size.x, top + l.size.y));
+    }
+    // x marks under the data area, centred on their grid lines.
+    for (const Label& l : x_labels) {
+        const float x = mapping.position_from_value({l.value, 0.0}).x;
+        const float left = std::clamp(x - l.size.x * 0.5f, frame.Min.x, std::max(frame.Min.x, frame.Max.x - l.size.x));
+        const float top = layout.data.Max.y + MARK_GAP * 0.5f;
+        add(l.text, ImRect(left, top, left + l.size.x, top + l.size.y));
+    }
+    return layout;
+}
+
 void paint_item(ImDrawList* draw, const PlotUi& plot, const Item& item) {
     if (item.points.empty()) return;
     if (item.kind == ItemKind::Points) {
@@ -233,14 +265,15 @@ void show_plot(const PlotConfig& config, const std::function<void(PlotUi&)>& con
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     const float height = std::max(config.height, 1.0f);
     const Interaction input = interact(text_id(config.id), ImVec2(width, height), Sense::Drag);
-    PlotUi plot(input.rect, bounds_of(config), input);
+    const PlotLayout layout = plot_layout(config, input.rect);
+    PlotUi plot(layout.data, bounds_of(config), input);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    if (input.visible) paint_frame_and_grid(draw, config, plot, visuals_dark());
+    if (input.visible) paint_frame_and_grid(draw, config, plot, layout, visuals_dark());
 
     contents(plot);
 
     if (!input.visible) return;
-    draw->PushClipRect(input.rect.Min, input.rect.Max, true);
+    draw->PushClipRect(layout.data.Min, layout.data.Max, true);
     for (const Item& item : plot.items()) paint_item(draw, plot, item);
     draw->PopClipRect();
 }

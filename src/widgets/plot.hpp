@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,7 @@ inline constexpr float FILL_OPACITY = 0.05f;
 // The plot's drawing and interaction context, handed to the contents callback.
 class PlotUi {
 public:
+    // `frame` is the area the bounds are mapped onto (the data area of plot_layout).
     PlotUi(const ImRect& frame, const Bounds& bounds, const Interaction& input);
 
     // A line through the points; with fill_to, the region down (or up) to that value is filled.
@@ -101,12 +103,28 @@ private:
     std::vector<Item> items_;
 };
 
+// An axis mark as drawn: its text and the box it takes.
+struct AxisMark {
+    std::string text;
+    ImRect box;
+};
+
+// Where a plot shown in `frame` draws. The values go into `data`: the frame less, when the axes
+// are shown, a strip on the left for the y marks and one along the bottom for the x marks, so
+// that no mark ever lies under the plot's items. Marks that would meet an earlier one are left
+// out.
+struct PlotLayout {
+    ImRect data;
+    std::vector<AxisMark> marks;
+};
+PlotLayout plot_layout(const PlotConfig& config, const ImRect& frame);
+
 // The bounds that include every value of the config (a degenerate range is widened by 0.5 on
 // each side; no values give 0 to 1).
 Bounds bounds_of(const PlotConfig& config);
 
 // Shows the plot at the cursor, as wide as the region allows, runs `contents` once to collect
-// its items and then draws them, in the order they were added, clipped to the plot.
+// its items and then draws them, in the order they were added, clipped to the data area.
 void show_plot(const PlotConfig& config, const std::function<void(PlotUi&)>& contents);
 
 // Paints one item into a draw list (used by show_plot).

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/frame.hpp"
 #include "app/theme.hpp"
@@ -137,6 +139,33 @@ TEST(CurveGraphSteps, MarginKeepsTenPixelsAndGridMarks) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
         EXPECT_DOUBLE_EQ(marks[i].value, 20.0 * static_cast<double>(i));
         EXPECT_DOUBLE_EQ(marks[i].step_size, 100.0);
+    }
+}
+
+// The axis marks lie beside the data area, never under a curve point: every point lies on an x
+// grid line, and the first one 10 px from the left edge, so marks inside the area would meet
+// them. All twelve marks are shown, each once and none over another.
+TEST(CurveGraphLayout, AxisMarksStayOutsideTheDataArea) {
+    HeadlessGui gui;
+    for (const float width : {140.0f, 366.0f, 1000.0f}) {
+        gui.frame(hosted([&] {
+            const ImRect frame(HOST_ORIGIN.x, HOST_ORIGIN.y, HOST_ORIGIN.x + width, HOST_ORIGIN.y + 200.0f);
+            const plot::PlotLayout layout = plot::plot_layout(curve_plot_config("Brake", width), frame);
+            ASSERT_EQ(layout.marks.size(), 12u) << width;
+            EXPECT_TRUE(frame.Contains(layout.data)) << width;
+            EXPECT_GT(layout.data.GetWidth(), width - 40.0f) << width;
+            EXPECT_GT(layout.data.GetHeight(), 180.0f) << width;
+            std::vector<std::string> texts;
+            for (std::size_t i = 0; i < layout.marks.size(); ++i) {
+                const plot::AxisMark& mark = layout.marks[i];
+                texts.push_back(mark.text);
+                EXPECT_TRUE(frame.Contains(mark.box)) << width << " " << mark.text;
+                EXPECT_FALSE(layout.data.Overlaps(mark.box)) << width << " " << mark.text;
+                for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(layout.marks[j].box.Overlaps(mark.box)) << width;
+            }
+            EXPECT_EQ(texts, (std::vector<std::string>{"0", "20", "40", "60", "80", "100", "0", "20", "40", "60",
+                                                       "80", "100"}));
+        }));
     }
 }
 
@@ -328,11 +357,16 @@ struct GraphPage {
         });
     }
 
+    // The area the values are drawn in.
+    ImRect data() const {
+        const ImRect frame(HOST_ORIGIN.x, HOST_ORIGIN.y, HOST_ORIGIN.x + width, HOST_ORIGIN.y + 200.0f);
+        return plot::plot_layout(curve_plot_config("Throttle", width), frame).data;
+    }
+
     // Where a plot value lies on screen.
     ImVec2 screen(Point2 v) const {
         const double m = curve_plot_margin(width);
-        const plot::PlotUi p(ImRect(HOST_ORIGIN.x, HOST_ORIGIN.y, HOST_ORIGIN.x + width, HOST_ORIGIN.y + 200.0f),
-                             plot::Bounds{-m, 100.0 + m, -5.0, 105.0}, Interaction{});
+        const plot::PlotUi p(data(), plot::Bounds{-m, 100.0 + m, -5.0, 105.0}, Interaction{});
         return p.position_from_value(v);
     }
 };
@@ -358,8 +392,10 @@ TEST(CurveGraph, FirstFrameShowsTheStoredCurveAndTheFirstPointSitsTenPixelsIn) {
     GraphPage page;
     gui.frame(page.draw());
     EXPECT_EQ(page.channel.display_points, points_of({0, 20, 40, 60, 80, 100}));
-    EXPECT_NEAR(page.screen({0.0, 0.0}).x, HOST_ORIGIN.x + 10.0f, 1e-3);
-    EXPECT_NEAR(page.screen({100.0, 0.0}).x, HOST_ORIGIN.x + page.width - 10.0f, 1e-3);
+    // About 10 px: the margin is reckoned on the region's width, the data area is a little
+    // narrower than that by the strip of the y marks.
+    EXPECT_NEAR(page.screen({0.0, 0.0}).x, page.data().Min.x + 10.0f, 1.0f);
+    EXPECT_NEAR(page.screen({100.0, 0.0}).x, page.data().Max.x - 10.0f, 1.0f);
 }
 
 TEST(CurveGraph, DraggingAPointStoresItsValueAndFreesTheCurve) {
@@ -391,9 +427,10 @@ TEST(CurveGraph, DraggedValueLagsOneFrameBehindThePointer) {
     gui.mouse_move(ImVec2(p.x, p.y - 40.0f));
     gui.frame(draw);
     const std::uint32_t after_first_move = page.channel.output_curve[3];
-    EXPECT_EQ(after_first_move, static_cast<std::uint32_t>(std::lround(60.0 + 20.0 * 110.0 / 200.0)));
+    const double units_per_px = 110.0 / page.data().GetHeight();
+    EXPECT_EQ(after_first_move, static_cast<std::uint32_t>(std::lround(60.0 + 20.0 * units_per_px)));
     gui.frame(draw);  // still: the value catches up with the pointer
-    EXPECT_EQ(page.channel.output_curve[3], static_cast<std::uint32_t>(std::lround(60.0 + 40.0 * 110.0 / 200.0)));
+    EXPECT_EQ(page.channel.output_curve[3], static_cast<std::uint32_t>(std::lround(60.0 + 40.0 * units_per_px)));
     gui.mouse_up();
     gui.frame(draw);
 }
@@ -515,7 +552,8 @@ TEST(CurveGraph, EachGraphKeepsItsOwnDrag) {
     // after the left one and the item spacing.
     const float right_x = HOST_ORIGIN.x + column + ImGui::GetStyle().ItemSpacing.x;
     const double m = curve_plot_margin(column);
-    const plot::PlotUi p(ImRect(right_x, HOST_ORIGIN.y, right_x + column, HOST_ORIGIN.y + 200.0f),
+    const ImRect frame(right_x, HOST_ORIGIN.y, right_x + column, HOST_ORIGIN.y + 200.0f);
+    const plot::PlotUi p(plot::plot_layout(curve_plot_config("Throttle", column), frame).data,
                          plot::Bounds{-m, 100.0 + m, -5.0, 105.0}, Interaction{});
     drag_and_settle(gui, p.position_from_value({40.0, 40.0}), p.position_from_value({40.0, 90.0}), draw);
     EXPECT_EQ(right.output_curve[2], 90u);
