@@ -260,19 +260,7 @@ LevelBarGeometry input_level_geometry(float first, float second, float bar_width
 }
 
 void input_level_header(ImU32 title_color, ImU32 value_color, float first) {
-    const std::string_view title = "Position";
-    const std::string value = input_level_text(first);
-    const ImVec2 title_size = text_size(14.0f, title);
-    const ImVec2 value_size = text_size(14.0f, value);
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const float height = std::max(title_size.y, value_size.y);
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(width, height));
-    if (!ImGui::IsItemVisible()) return;
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw_text(draw, 14.0f, ImVec2(pos.x, pos.y + (height - title_size.y) * 0.5f), faded(title_color), title);
-    draw_text(draw, 14.0f, ImVec2(pos.x + width - value_size.x, pos.y + (height - value_size.y) * 0.5f),
-              faded(value_color), value);
+    header_row("Position", input_level_text(first), 14.0f, title_color, value_color);
 }
 
 Interaction input_level_bar(float first, float second) {

@@ -24,18 +24,7 @@ float slider_value_from_x(float x, float left, float right, SliderRange range) {
 
 void slider_header(std::string_view label, std::string_view suffix, float value, ImU32 label_color,
                    ImU32 value_color) {
-    const std::string value_text = slider_value_text(value, suffix);
-    const ImVec2 label_size = text_size(SLIDER_TEXT_SIZE, label);
-    const ImVec2 value_size = text_size(SLIDER_TEXT_SIZE, value_text);
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const float height = std::max(label_size.y, value_size.y);
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(width, height));
-    if (!ImGui::IsItemVisible()) return;
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw_text(draw, SLIDER_TEXT_SIZE, ImVec2(pos.x, pos.y + (height - label_size.y) * 0.5f), faded(label_color), label);
-    draw_text(draw, SLIDER_TEXT_SIZE, ImVec2(pos.x + width - value_size.x, pos.y + (height - value_size.y) * 0.5f),
-              faded(value_color), value_text);
+    header_row(label, slider_value_text(value, suffix), SLIDER_TEXT_SIZE, label_color, value_color);
 }
 
 void custom_slider(float& value, SliderRange range, std::string_view label, std::string_view suffix,

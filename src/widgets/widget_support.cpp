@@ -102,6 +102,20 @@ void draw_text(ImDrawList* draw, float size, ImVec2 pos, ImU32 color, std::strin
     draw->AddText(font, size, pos, color, text.data(), text.data() + text.size());
 }
 
+void header_row(std::string_view left, std::string_view right, float size, ImU32 left_color, ImU32 right_color) {
+    const ImVec2 left_size = text_size(size, left);
+    const ImVec2 right_size = text_size(size, right);
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const float height = std::max(left_size.y, right_size.y);
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, height));
+    if (!ImGui::IsItemVisible()) return;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw_text(draw, size, ImVec2(pos.x, pos.y + (height - left_size.y) * 0.5f), faded(left_color), left);
+    draw_text(draw, size, ImVec2(pos.x + width - right_size.x, pos.y + (height - right_size.y) * 0.5f),
+              faded(right_color), right);
+}
+
 void space(ImVec2 size) { ImGui::Dummy(size); }
 
 ImU32 premultiplied_over(ImU32 premultiplied, ImU32 background) {

@@ -54,6 +54,11 @@ ImVec2 text_size(float size, std::string_view text);
 // Paints `text` as it is (no format, no "##" meaning) with its top-left corner at `pos`.
 void draw_text(ImDrawList* draw, float size, ImVec2 pos, ImU32 color, std::string_view text);
 
+// A header row as wide as the region: `left` at its left end and `right` right-aligned at its
+// right end, both at font size `size` and centred on the row's height, faded like the toolkit's
+// own widgets inside a disabled section.
+void header_row(std::string_view left, std::string_view right, float size, ImU32 left_color, ImU32 right_color);
+
 // Adds an empty item of the given size (a "space of N px" in the current layout direction).
 void space(ImVec2 size);
 
