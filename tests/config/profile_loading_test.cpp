@@ -6,7 +6,7 @@
 #include "config/profile_loading.hpp"
 #include "config/profile_store.hpp"
 #include "config/toml_form.hpp"
-#include "temp_dir.hpp"
+#include "text_files.hpp"
 
 using namespace quarven;
 using quarven::testing::TempDir;

@@ -10,7 +10,7 @@
 
 #include "config/builtin.hpp"
 #include "config/profile_store.hpp"
-#include "temp_dir.hpp"
+#include "text_files.hpp"
 
 using namespace quarven;
 using namespace std::string_view_literals;

@@ -18,24 +18,14 @@
 
 #include "config/records.hpp"
 #include "pages/pedals_controller.hpp"
+#include "temp_dir.hpp"
 #include "usb/device_state.hpp"
 
 namespace quarven::testing {
 
 class ProfilesDir {
 public:
-    ProfilesDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarven-pages-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-        path_ = root_ / "profiles";
-    }
-    ~ProfilesDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    ProfilesDir(const ProfilesDir&) = delete;
-    ProfilesDir& operator=(const ProfilesDir&) = delete;
+    ProfilesDir() : path_(root_.path() / "profiles") {}
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path file(std::string_view kind, std::string_view name) const {
@@ -43,7 +33,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    TempDir root_;
     std::filesystem::path path_;
 };
 

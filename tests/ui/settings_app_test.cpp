@@ -16,6 +16,7 @@
 #include "app/theme.hpp"
 #include "headless_gui.hpp"
 #include "pages/settings_rows.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -44,9 +45,8 @@ ImU32 central_panel_fill() {
 }
 
 TEST(SettingsInTheApplication, ChoosingLightIsSavedAndTheNextFrameIsLight) {
-    std::string pattern = (fs::temp_directory_path() / "quarven-settings-app-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const TempDir temp;
+    const fs::path& dir = temp.path();
 
     HeadlessGui gui;
     ConfiguratorApp app;
@@ -79,9 +79,6 @@ TEST(SettingsInTheApplication, ChoosingLightIsSavedAndTheNextFrameIsLight) {
     EXPECT_FALSE(visuals_dark());
     EXPECT_EQ(central_panel_fill(), visuals_for(Theme::Light).panel_fill);
     EXPECT_EQ(app.current_page, Page::Settings);
-
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -19,29 +19,12 @@
 #include "headless_gui.hpp"
 #include "pages/settings_page.hpp"
 #include "pages/settings_rows.hpp"
+#include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace quarven::testing {
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quarven-settings-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "app/configurator_app.hpp"
 #include "app/frame.hpp"
 #include "headless_gui.hpp"
+#include "temp_dir.hpp"
 #include "usb/device_state.hpp"
 
 namespace quarven::testing {
@@ -23,11 +24,8 @@ namespace quarven::testing {
 class TempConfigHome {
 public:
     TempConfigHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarven-shell-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        path_ = pattern;
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
-        ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     }
     ~TempConfigHome() {
         if (old_) {
@@ -35,14 +33,12 @@ public:
         } else {
             ::unsetenv("XDG_CONFIG_HOME");
         }
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
     }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path config_dir() const { return path_ / "drovanix-quarven"; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path config_dir() const { return dir_.path() / "drovanix-quarven"; }
 
 private:
-    std::filesystem::path path_;
+    TempDir dir_;
     std::optional<std::string> old_;
 };
 

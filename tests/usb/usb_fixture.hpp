@@ -3,7 +3,6 @@
 // worker's message lines, and a worker running on its own thread against the simulated hidapi.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "simhid.hpp"
+#include "temp_dir.hpp"
 #include "usb/console.hpp"
 #include "usb/hid.hpp"
 #include "usb/worker.hpp"
@@ -29,25 +29,6 @@ using namespace std::chrono_literals;
 using simhid::Bytes;
 using simhid::Millis;
 using TestClock = std::chrono::steady_clock;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = "/tmp/quarven-usb-test-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void write_file(const std::filesystem::path& path, std::string_view text) {
     std::filesystem::create_directories(path.parent_path());

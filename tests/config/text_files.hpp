@@ -1,7 +1,5 @@
 #pragma once
-// A fresh directory under /tmp for one test, removed with everything in it afterwards.
-
-#include <stdlib.h>
+// Reading and writing whole files in the config tests, and the temporary directory they use.
 
 #include <filesystem>
 #include <fstream>
@@ -11,27 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "temp_dir.hpp"
+
 namespace quarven::testing {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = "/tmp/quarven-config-test-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void write_text(const std::filesystem::path& path, std::string_view text) {
     std::filesystem::create_directories(path.parent_path());
