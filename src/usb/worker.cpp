@@ -1,5 +1,8 @@
 #include "usb/worker.hpp"
 
+#include <span>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 
@@ -160,34 +163,31 @@ private:
 
     void execute(ShutdownCommand&) {}
 
-    void execute(WriteConfigCommand& c) {
-        hid_device* dev = config_device(c.device);
+    // Writes the report to the pedal set (0) or the handbrake (1) when it is open, and prints
+    // `done` + device + `done_end`, or `failed` + device + ": " + the error.
+    void write_to_config_device(std::uint8_t device, std::span<const std::uint8_t> report, std::string_view done,
+                                std::string_view done_end, std::string_view failed) {
+        hid_device* dev = config_device(device);
         if (!dev) return;
-        const std::string label = kCommandLabel[c.device];
-        if (auto r = write_report(dev, c.report); r)
-            out_line("Config sent to " + label + " successfully.");
+        const std::string_view label = kCommandLabel[device];
+        if (auto r = write_report(dev, report); r)
+            out_line(std::string(done).append(label).append(done_end));
         else
-            err_line("Failed to write config to " + label + ": " + r.error());
+            err_line(std::string(failed).append(label).append(": ").append(r.error()));
+    }
+
+    void execute(WriteConfigCommand& c) {
+        write_to_config_device(c.device, c.report, "Config sent to ", " successfully.", "Failed to write config to ");
     }
 
     void execute(StartCalibrationCommand& c) {
-        hid_device* dev = config_device(c.device);
-        if (!dev) return;
-        const std::string label = kCommandLabel[c.device];
-        if (auto r = write_report(dev, build_start_calibration_report()); r)
-            out_line("Started calibration on " + label + ".");
-        else
-            err_line("Failed to start calibration on " + label + ": " + r.error());
+        write_to_config_device(c.device, build_start_calibration_report(), "Started calibration on ", ".",
+                               "Failed to start calibration on ");
     }
 
     void execute(StopCalibrationCommand& c) {
-        hid_device* dev = config_device(c.device);
-        if (!dev) return;
-        const std::string label = kCommandLabel[c.device];
-        if (auto r = write_report(dev, build_stop_calibration_report()); r)
-            out_line("Stopped calibration on " + label + ".");
-        else
-            err_line("Failed to stop calibration on " + label + ": " + r.error());
+        write_to_config_device(c.device, build_stop_calibration_report(), "Stopped calibration on ", ".",
+                               "Failed to stop calibration on ");
     }
 
     void execute(SetLedsTransientCommand& c) {
