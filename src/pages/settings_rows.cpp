@@ -10,6 +10,7 @@
 #include "app/fonts.hpp"
 #include "app/images.hpp"
 #include "app/theme.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -35,9 +36,6 @@ ImU32 hovered_fill() { return current_visuals().hovered.weak_bg_fill; }
 ImU32 resting_text() { return current_visuals().inactive.fg_stroke.color; }
 ImU32 hovered_text() { return current_visuals().hovered.fg_stroke.color; }
 
-// A colour faded like the rest of a disabled scope.
-ImU32 faded(ImU32 colour) { return ImGui::GetColorU32(colour); }
-
 void draw_icon(std::string_view key, ImVec2 min, ImVec2 max, ImU32 tint) {
     const Image image = image_for(key);
     if (image.texture != nullptr) {
@@ -45,16 +43,9 @@ void draw_icon(std::string_view key, ImVec2 min, ImVec2 max, ImU32 tint) {
     }
 }
 
-// Text at the baked size, with its top-left corner at pos. Never parsed for "##" or formats.
-void draw_text(float size, ImVec2 pos, ImU32 colour, std::string_view text) {
-    ImFont* font = font_of_size(size);
-    ImGui::GetWindowDrawList()->AddText(font, font->FontSize, pos, faded(colour), text.data(),
-                                        text.data() + text.size());
-}
-
-ImVec2 text_size(float size, std::string_view text) {
-    ImFont* font = font_of_size(size);
-    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+// Text with its top-left corner at pos, faded like the rest of a disabled scope.
+void draw_label(float size, ImVec2 pos, ImU32 colour, std::string_view text) {
+    draw_text(ImGui::GetWindowDrawList(), size, pos, faded(colour), text);
 }
 
 // One row: a fixed-height strip as wide as the space available. Controls are placed from the
@@ -102,8 +93,8 @@ void row_heading(const Row& row, const char* icon, std::string_view title, std::
     const float group_h = title_h + TITLE_GAP + description_h;
     const float x = icon_min.x + SETTINGS_ICON_SIZE + ICON_GAP;
     const float top = std::floor(cy - group_h / 2.0f);
-    draw_text(BODY_FONT_SIZE, ImVec2(x, top), strong_text_color(), title);
-    draw_text(DESCRIPTION_FONT_SIZE, ImVec2(x, top + title_h + TITLE_GAP), weak_text, description);
+    draw_label(BODY_FONT_SIZE, ImVec2(x, top), strong_text_color(), title);
+    draw_label(DESCRIPTION_FONT_SIZE, ImVec2(x, top + title_h + TITLE_GAP), weak_text, description);
 }
 
 // The combo boxes' look, for the scope of one combo box and its list.
@@ -267,19 +258,6 @@ void outline_outside(ImDrawList* draw, ImVec2 min, ImVec2 max, float rounding, I
                   rounding + width / 2.0f, 0, width);
 }
 
-// The accent at 20 % opacity, premultiplied in 8 bits (12, 80, 69, 51), laid over an opaque
-// background: the fill a selected theme button shows on its card.
-ImU32 accent_tint_over(ImU32 background) {
-    const int src[3] = {12, 80, 69};
-    const float keep = 1.0f - 51.0f / 255.0f;
-    int out[3];
-    for (int i = 0; i < 3; ++i) {
-        const int dst = static_cast<int>((background >> (IM_COL32_R_SHIFT + 8 * i)) & 0xFF);
-        out[i] = std::min(255, static_cast<int>(std::lround(src[i] + dst * keep)));
-    }
-    return IM_COL32(out[0], out[1], out[2], 255);
-}
-
 }  // namespace
 
 float settings_row_height() {
@@ -394,7 +372,7 @@ bool theme_option_button(const char* label, std::string_view icon_key, bool sele
                                                              : THEME_ICON;
     draw_icon(icon, ImVec2(x0, centre.y - 9.0f), ImVec2(x0 + 18.0f, centre.y + 9.0f), content);
     if (!text.empty()) {
-        draw_text(BODY_FONT_SIZE, ImVec2(x0 + 26.0f, std::floor(centre.y - label_size.y / 2.0f)), content, text);
+        draw_label(BODY_FONT_SIZE, ImVec2(x0 + 26.0f, std::floor(centre.y - label_size.y / 2.0f)), content, text);
     }
     return clicked;
 }

@@ -16,10 +16,8 @@ namespace quarven {
 ThumbnailColors thumbnail_colors(bool selected, bool hovered, bool dark) {
     const ThemeColors colors = theme_colors(dark);
     if (selected) {
-        // The accent at 20 % opacity (premultiplied, in linear light: 12, 80, 69, 51), as it
-        // shows over the channel column's fill.
-        const ImU32 accent_20 = IM_COL32(12, 80, 69, 51);
-        return ThumbnailColors{premultiplied_over(accent_20, colors.background), colors.accent, colors.accent};
+        // The accent at 20 % opacity, as it shows over the channel column's fill.
+        return ThumbnailColors{accent_tint_over(colors.background), colors.accent, colors.accent};
     }
     return ThumbnailColors{hovered ? colors.border : colors.background, colors.outline, colors.weak_text};
 }

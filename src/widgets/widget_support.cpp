@@ -128,4 +128,6 @@ ImU32 premultiplied_over(ImU32 premultiplied, ImU32 background) {
     return IM_COL32(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT), 255);
 }
 
+ImU32 accent_tint_over(ImU32 background) { return premultiplied_over(IM_COL32(12, 80, 69, 51), background); }
+
 }  // namespace quarven

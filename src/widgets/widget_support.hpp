@@ -66,4 +66,8 @@ void space(ImVec2 size);
 // premultiplied blending shows on that background.
 ImU32 premultiplied_over(ImU32 premultiplied, ImU32 background);
 
+// The accent at 20 % opacity (the accent in linear light times 0.2, premultiplied: 12, 80, 69, 51)
+// as it shows over an opaque background: the fill of a selected preset thumbnail or theme button.
+ImU32 accent_tint_over(ImU32 background);
+
 }  // namespace quarven
