@@ -188,22 +188,25 @@ wchar_t* wide_copy(const std::wstring& s) {
     return out;
 }
 
+// Frees an enumeration list as hid_enumerate built it.
+void free_list(hid_device_info* list) {
+    while (list) {
+        hid_device_info* next = list->next;
+        std::free(list->path);
+        std::free(list->product_string);
+        std::free(list->manufacturer_string);
+        std::free(list->serial_number);
+        std::free(list);
+        list = next;
+    }
+}
+
 }  // namespace
 
 void reset() {
     State& s = state();
     Lock lock(s.mutex);
-    for (hid_device_info* list : s.enumerations) {
-        while (list) {
-            hid_device_info* next = list->next;
-            std::free(list->path);
-            std::free(list->product_string);
-            std::free(list->manufacturer_string);
-            std::free(list->serial_number);
-            std::free(list);
-            list = next;
-        }
-    }
+    for (hid_device_info* list : s.enumerations) free_list(list);
     s.enumerations.clear();
     s.devices.clear();
     s.handles.clear();
@@ -464,15 +467,7 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info* de
         if (s.enumerations.erase(devs) == 0) {
             simhid::unexpected(s, "hid_free_enumeration of a list it did not return");
         } else {
-            while (devs) {
-                hid_device_info* next = devs->next;
-                std::free(devs->path);
-                std::free(devs->product_string);
-                std::free(devs->manufacturer_string);
-                std::free(devs->serial_number);
-                std::free(devs);
-                devs = next;
-            }
+            simhid::free_list(devs);
         }
     }
     simhid::log_call(s, std::move(call));
