@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "simhid.hpp"
 #include "usb_fixture.hpp"
@@ -82,6 +84,18 @@ std::string read_all(const std::filesystem::path& path) {
     return s.str();
 }
 
+// Runs the probe program with the simulated hidapi preloaded and the environment assignments
+// `env`; its exit status (as pclose gives it) and everything it printed.
+std::pair<int, std::string> run_probe(const std::string& env) {
+    const std::string command = env + " LD_PRELOAD=" SIMHID_PRELOAD_LIBRARY " " SIMHID_PRELOAD_PROBE " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "popen failed"};
+    std::string output;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+    return {::pclose(pipe), output};
+}
+
 TEST(Preload, ReplacesTheSystemHidapiAndLogsWrites) {
     TempDir dir;
     const auto scenario = dir.path() / "scenario.txt";
@@ -91,15 +105,9 @@ TEST(Preload, ReplacesTheSystemHidapiAndLogsWrites) {
                "respond /dev/hidraw-p 03 04 => 02 05 pad 31 after 10\n"
                "device /dev/hidraw-b 5487 5402\n"
                "fail-open /dev/hidraw-b always\n");
-    const std::string command = "QUARVEN_SIMHID_SCENARIO=" + scenario.string() +
-                                " QUARVEN_SIMHID_WRITE_LOG=" + log.string() +
-                                " LD_PRELOAD=" SIMHID_PRELOAD_LIBRARY " " SIMHID_PRELOAD_PROBE " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-    EXPECT_EQ(::pclose(pipe), 0) << output;
+    const auto [status, output] =
+        run_probe("QUARVEN_SIMHID_SCENARIO=" + scenario.string() + " QUARVEN_SIMHID_WRITE_LOG=" + log.string());
+    EXPECT_EQ(status, 0) << output;
 
     std::string expected_read = "/dev/hidraw-p wrote 64 read 31: 02 05";
     for (int i = 2; i < 31; ++i) expected_read += " 00";
@@ -120,14 +128,7 @@ TEST(Preload, ABrokenScenarioStopsTheProgram) {
     TempDir dir;
     const auto scenario = dir.path() / "scenario.txt";
     write_file(scenario, "device /dev/x 1\n");
-    const std::string command = "QUARVEN_SIMHID_SCENARIO=" + scenario.string() +
-                                " LD_PRELOAD=" SIMHID_PRELOAD_LIBRARY " " SIMHID_PRELOAD_PROBE " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-    const int status = ::pclose(pipe);
+    const auto [status, output] = run_probe("QUARVEN_SIMHID_SCENARIO=" + scenario.string());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 97) << status;
     EXPECT_NE(output.find("line 1: too few fields"), std::string::npos) << output;
 }
