@@ -10,6 +10,7 @@
 #include "app/fonts.hpp"
 #include "app/images.hpp"
 #include "app/theme.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -43,12 +44,6 @@ float logo_height() {
     const float w = logo.width > 0 ? logo.width : LOGO_NATURAL_WIDTH;
     const float h = logo.height > 0 ? logo.height : LOGO_NATURAL_HEIGHT;
     return logo_width() * h / w;
-}
-
-void add_space(float px) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->DC.CursorPos.y += px;
-    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
 
 void draw_text_centered(ImDrawList* dl, ImFont* font, float centre_x, float y, ImU32 color, const char* text) {
@@ -107,7 +102,7 @@ void side_menu(Page& current_page) {
     const float centre_x = origin.x + width * 0.5f;
 
     // The logo, framed and centred.
-    add_space(SIDE_MENU_TOP);
+    vertical_space(SIDE_MENU_TOP);
     {
         const float w = logo_width();
         const float h = logo_height();
@@ -122,7 +117,7 @@ void side_menu(Page& current_page) {
                                 IM_COL32_WHITE, LOGO_ROUNDING);
         }
     }
-    add_space(SIDE_MENU_LOGO_GAP);
+    vertical_space(SIDE_MENU_LOGO_GAP);
 
     // The entries.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));

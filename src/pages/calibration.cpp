@@ -9,6 +9,7 @@
 
 #include "app/fonts.hpp"
 #include "app/theme.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -26,13 +27,6 @@ ScreenRect g_start_rect, g_close_rect, g_finish_rect;
 
 ImVec2 text_size(ImFont* font, const char* text) {
     return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text);
-}
-
-// Vertical space of exactly px below the last item (the next item still gets no extra spacing).
-void add_space(float px) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->DC.CursorPos.y += px;
-    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
 
 // A label laid out as one item at pos, with its lines aligned to the item's centre when
@@ -85,7 +79,7 @@ bool sized_button(const char* label, ImVec2 pos, ImVec2 size, const ImU32* fill,
 void filler(float start_y) {
     const float used = ImGui::GetCursorScreenPos().y - start_y;
     const float f = CALIBRATION_MIN_HEIGHT - used - BUTTON_ROW_HEIGHT - BUTTON_ROW_MARGIN;
-    add_space(f > 0 ? std::round(f * 32.0f) / 32.0f : BUTTON_ROW_MARGIN);
+    vertical_space(f > 0 ? std::round(f * 32.0f) / 32.0f : BUTTON_ROW_MARGIN);
 }
 
 // A right-to-left row holding one button 100 x 30 px, 20 px from the right edge, then 20 px
@@ -98,7 +92,7 @@ bool button_row(const char* label, float left, float width, const ImU32* fill, S
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, left + width);
     ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y));
-    add_space(BUTTON_ROW_MARGIN);
+    vertical_space(BUTTON_ROW_MARGIN);
     return clicked;
 }
 
@@ -192,12 +186,12 @@ void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationP
     const float left = start.x;
     const float width = std::max(CALIBRATION_MIN_WIDTH, ImGui::GetContentRegionAvail().x);
     const float start_y = start.y;
-    add_space(10.0f);
+    vertical_space(10.0f);
 
     if (progress.started) {
-        add_space(10.0f);
+        vertical_space(10.0f);
         calibration_heading(text);
-        add_space(60.0f);
+        vertical_space(60.0f);
 
         if (device != 2) {
             const bool handbrake = device == 1;
@@ -213,7 +207,7 @@ void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationP
                 rows[count++] = {"Clutch", pedals.live_levels[5], &progress.clutch_peak};
             }
             for (int i = 0; i < count; ++i) {
-                if (i > 0) add_space(15.0f);
+                if (i > 0) vertical_space(15.0f);
                 *rows[i].peak = std::max(*rows[i].peak, rows[i].value);
                 ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y));
                 calibration_channel_row(rows[i].name, rows[i].value, *rows[i].peak, accent);
@@ -225,20 +219,20 @@ void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationP
     } else {
         ImFont* heading_font = font_of_size(24.0f);
         ImFont* body_font = font_of_size(16.0f);
-        add_space(40.0f);
+        vertical_space(40.0f);
         {
             const ImVec2 size = text_size(heading_font, "Calibrate");
             label_at(ImVec2(left + (width - size.x) * 0.5f, ImGui::GetCursorScreenPos().y), heading_font, text,
                      "Calibrate", 0.0f, true);
         }
-        add_space(40.0f);
+        vertical_space(40.0f);
         {
             const char* instruction = device == 0 ? PEDALS_INSTRUCTION : device == 2 ? "" : HANDBRAKE_INSTRUCTION;
             const ImVec2 size = text_size(body_font, instruction);
             label_at(ImVec2(left + (width - size.x) * 0.5f, ImGui::GetCursorScreenPos().y), body_font, text,
                      instruction, 0.0f, true);
         }
-        add_space(60.0f);
+        vertical_space(60.0f);
         {
             const ImVec2 size(160.0f, 40.0f);
             const ImVec2 pos(left + (width - size.x) * 0.5f, ImGui::GetCursorScreenPos().y);

@@ -116,6 +116,12 @@ void header_row(std::string_view left, std::string_view right, float size, ImU32
               faded(right_color), right);
 }
 
+void vertical_space(float px) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorPos.y += px;
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
+}
+
 void space(ImVec2 size) { ImGui::Dummy(size); }
 
 ImU32 premultiplied_over(ImU32 premultiplied, ImU32 background) {

@@ -59,6 +59,9 @@ void draw_text(ImDrawList* draw, float size, ImVec2 pos, ImU32 color, std::strin
 // own widgets inside a disabled section.
 void header_row(std::string_view left, std::string_view right, float size, ImU32 left_color, ImU32 right_color);
 
+// Moves the layout cursor down by px without adding an item, so no item spacing follows.
+void vertical_space(float px);
+
 // Adds an empty item of the given size (a "space of N px" in the current layout direction).
 void space(ImVec2 size);
 
