@@ -3,22 +3,9 @@
 #include <utility>
 
 #include "config/profile_loading.hpp"
-#include "config/profile_store.hpp"
 #include "config/toml_form.hpp"
 
 namespace quarven {
-
-namespace {
-
-std::optional<CommandSender::SendError> send_report(const CommandSender& sender, Report report) {
-    return send_device_command(sender, WriteConfigCommand{DEVICE_HANDBRAKE, std::move(report)});
-}
-
-bool differs_from_device(const HandBrakeConfig& config) {
-    return config.device_snapshot.has_value() && handbrake_channel_differs(config, *config.device_snapshot);
-}
-
-}  // namespace
 
 Report handbrake_channel_report(const HandBrakeChannelConfig& c) {
     return build_handbrake_report(c.button_trigger, c.bottom_dz, c.filter_level, c.output_curve, c.max_force);
@@ -28,16 +15,36 @@ bool handbrake_channel_differs(const HandBrakeConfig& record, const HandBrakeCon
     return handbrake_channel_report(record.handbrake) != handbrake_channel_report(device.handbrake);
 }
 
+// The handbrake record for the steps it shares with the pedals page.
+template <>
+struct DeviceRecord<HandBrakeConfig> {
+    static constexpr DeviceKind kind = DeviceKind::Handbrake;
+    static HandBrakeConfig load(const std::filesystem::path& profiles_dir, const std::string& name) {
+        return load_handbrake_config(profiles_dir, name);
+    }
+    static void take_channels(HandBrakeConfig& config, HandBrakeConfig&& loaded) {
+        config.handbrake = std::move(loaded.handbrake);
+    }
+    static Result<std::string> to_toml(const HandBrakeConfig& config) { return handbrake_config_to_toml(config); }
+    static bool channels_differ(const HandBrakeConfig& record, const HandBrakeConfig& device) {
+        return handbrake_channel_differs(record, device);
+    }
+};
+
+namespace {
+
+std::optional<CommandSender::SendError> send_report(const CommandSender& sender, Report report) {
+    return send_device_command(sender, WriteConfigCommand{DEVICE_HANDBRAKE, std::move(report)});
+}
+
+}  // namespace
+
 HandbrakeFrame begin_handbrake_frame(HandBrakeConfig& config, const HandbrakeStatus& status,
                                      const SettingsConfig& settings, const std::filesystem::path& profiles_dir,
                                      Instant now) {
     HandbrakeFrame frame;
     frame.handbrake = config.handbrake;
-    if (!config.edited_profile_name) config.edited_profile_name = config.active_profile_name;
-    frame.profiles = list_profiles(profiles_dir, DeviceKind::Handbrake);
-    frame.device_name = device_display_name(status.connected, status.name);
-    frame.auto_apply =
-        step_auto_apply(differs_from_device(config), status.connected, settings, config.auto_apply_deadline, now);
+    begin_device_page_frame(frame, config, status.connected, status.name, settings, profiles_dir, now);
     return frame;
 }
 
@@ -62,6 +69,7 @@ void finish_handbrake_frame(HandBrakeConfig& config, const HandbrakeFrame& frame
     if (frame.auto_apply.apply_now) actions.apply = true;
 
     if (actions.reset) {
+        // The default channel, compared against what the handbrake still holds.
         config.handbrake = handbrake_config_default().handbrake;
         config.active_profile_name = DEFAULT_PROFILE_NAME;
         config.edited_profile_name.reset();
@@ -75,49 +83,11 @@ void finish_handbrake_frame(HandBrakeConfig& config, const HandbrakeFrame& frame
         (void)send_report(sender, handbrake_channel_report(config.handbrake));
     }
 
-    if (actions.selected) {
-        config.handbrake = load_handbrake_config(profiles_dir, *actions.selected).handbrake;
-        config.active_profile_name = std::move(*actions.selected);
-        config.edited_profile_name.reset();
-    }
+    if (actions.selected) select_profile(config, profiles_dir, std::move(*actions.selected));
+    if (actions.save) save_edited_profile(config, profiles_dir);
+    if (actions.remove) delete_active_profile(config, profiles_dir);
 
-    if (actions.save && config.edited_profile_name) {
-        // As on the pedals page: the names change only once the file is written.
-        const std::string name = *config.edited_profile_name;
-        HandBrakeConfig stored;
-        stored.handbrake = config.handbrake;
-        stored.active_profile_name = name;
-        Result<std::string> text = handbrake_config_to_toml(stored);
-        if (text) {
-            Result<std::string> saved = save_profile(profiles_dir, DeviceKind::Handbrake, name, text.value());
-            if (saved) {
-                config.active_profile_name = name;
-                config.edited_profile_name.reset();
-            } else {
-                print_error_line("Failed to save profile: ", saved.error());
-            }
-        }
-    }
-
-    if (actions.remove) {
-        Result<void> removed = delete_profile(profiles_dir, DeviceKind::Handbrake, config.active_profile_name);
-        if (removed) {
-            config.handbrake = load_handbrake_config(profiles_dir, DEFAULT_PROFILE_NAME).handbrake;
-            config.active_profile_name = DEFAULT_PROFILE_NAME;
-            config.edited_profile_name.reset();
-        } else {
-            print_error_line("Failed to delete profile: ", removed.error());
-        }
-    }
-
-    const bool changed = !same_stored_fields(config.handbrake, frame.handbrake);
-    if (changed && config.active_profile_name == DEFAULT_PROFILE_NAME && config.edited_profile_name &&
-        *config.edited_profile_name == DEFAULT_PROFILE_NAME) {
-        config.edited_profile_name = UNSAVED_PROFILE_NAME;
-    }
-
-    restart_deadline_after_edit(changed, config.device_snapshot.has_value(), !differs_from_device(config), settings,
-                                config.auto_apply_deadline, now);
+    after_channel_changes(config, !same_stored_fields(config.handbrake, frame.handbrake), settings, now);
 }
 
 }  // namespace quarven

@@ -1,14 +1,13 @@
 #pragma once
 // The per-frame logic of the handbrake page: the pedals page's logic (pedals_controller.hpp)
 // for the handbrake's one channel, with the handbrake report, device 1, and messages when an
-// Apply cannot reach the worker.
+// Apply cannot reach the worker. The steps it shares with the pedals page are in
+// device_page.hpp.
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include "config/records.hpp"
-#include "pages/pedals_controller.hpp"
+#include "pages/device_page.hpp"
 #include "usb/device/reports.hpp"
 #include "usb/device_state.hpp"
 
@@ -21,11 +20,8 @@ Report handbrake_channel_report(const HandBrakeChannelConfig& channel);
 // (compared as reports, like the pedals).
 bool handbrake_channel_differs(const HandBrakeConfig& record, const HandBrakeConfig& device);
 
-struct HandbrakeFrame {
+struct HandbrakeFrame : DevicePageFrame {
     HandBrakeChannelConfig handbrake;  // start-of-frame copy
-    std::string device_name;
-    std::vector<std::string> profiles;
-    AutoApplyStep auto_apply;
 };
 
 HandbrakeFrame begin_handbrake_frame(HandBrakeConfig& config, const HandbrakeStatus& status,

@@ -1,14 +1,11 @@
 #include "pages/pedals.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <utility>
 
 #include "app/calibration_open.hpp"
+#include "pages/device_page.hpp"
 #include "pages/pedals_controller.hpp"
 #include "pages/pedals_panels.hpp"
-#include "widgets/toolbar.hpp"
 
 namespace quarven {
 
@@ -21,25 +18,12 @@ void pedals_page(PedalsConfig& pedals_config, const SharedState& shared_state, c
 
     PedalsFrame frame = begin_pedals_frame(pedals_config, status, app_settings, profiles_dir, device_page_now());
     PageActions actions;
-
-    add_vertical_space(20.0f);
-    show_page_toolbar(PageToolbar{frame.auto_apply.countdown_seconds, frame.device_name,
-                                  set_flag_callback(actions.reset), set_flag_callback(actions.apply),
-                                  open_pedals_calibration(show_calibration, calibration_device), status.connected,
-                                  frame.auto_apply.has_changes});
-    add_vertical_space(10.0f);
-    page_separator();
-    add_vertical_space(15.0f);
-
-    pedal_channel_panels(status, pedals_config.throttle, pedals_config.brake, pedals_config.clutch);
-    add_vertical_space(20.0f);
-
-    const bool is_default = pedals_config.active_profile_name == DEFAULT_PROFILE_NAME;
-    show_profile_table(ProfileTableArgs{pedals_config.active_profile_name, std::move(frame.profiles),
-                                        set_flag_callback(actions.save), set_flag_callback(actions.remove),
-                                        store_string_callback(actions.selected), pedals_config.edited_profile_name,
-                                        std::nullopt, std::nullopt, is_default, false});
-
+    show_device_page(device_page_view(pedals_config, frame, status.connected,
+                                      open_pedals_calibration(show_calibration, calibration_device)),
+                     actions, [&] {
+                         pedal_channel_panels(status, pedals_config.throttle, pedals_config.brake,
+                                              pedals_config.clutch);
+                     });
     finish_pedals_frame(pedals_config, frame, std::move(actions), status.connected, app_settings, profiles_dir,
                         command_sender, device_page_now());
 }

@@ -14,10 +14,11 @@
 #include "config/toml_form.hpp"
 #include "pages/button_box/controls.hpp"
 #include "pages/button_box/utils.hpp"
-#include "pages/pedals_controller.hpp"
+#include "pages/device_page.hpp"
 #include "pages/pedals_panels.hpp"
 #include "usb/colors.hpp"
-#include "widgets/toolbar.hpp"
+#include "usb/matching.hpp"
+#include "widgets/toolbar.hpp"  // is_blank
 
 namespace quarven {
 
@@ -69,10 +70,10 @@ void follow_device_profile(ButtonBoxConfig& state, const ButtonBoxStatus& status
     const std::string& reported = *status.pending_profile_name;
     if (state.synced_device_profile && *state.synced_device_profile == reported) return;
 
-    if (status.profile_index && *status.profile_index != 255 && reported == BUTTON_BOX_DEFAULT_PROFILE) {
+    if (status.profile_index && *status.profile_index != BUTTON_BOX_DEFAULT_SLOT && reported == BUTTON_BOX_DEFAULT_STEM) {
         // No stored profile for the box's slot: the built-in one is shown, as unapplied.
-        load_into(state, profiles_dir, BUTTON_BOX_DEFAULT_PROFILE);
-        state.edited_profile_name = BUTTON_BOX_DEFAULT_PROFILE;
+        load_into(state, profiles_dir, BUTTON_BOX_DEFAULT_STEM);
+        state.edited_profile_name = BUTTON_BOX_DEFAULT_STEM;
         take_snapshot(state);
         state.device_snapshot->button_box.colors.clear();
         print_output_line("Identified Unknown Profile Index Some(" + std::to_string(*status.profile_index) +
@@ -113,8 +114,6 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     const std::filesystem::path& profiles_dir = inputs.profiles_dir;
     const CommandSender& sender = inputs.command_sender;
 
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
-    add_vertical_space(20.0f);
     if (!state.edited_profile_name) state.edited_profile_name = state.active_profile_name;
 
     follow_device_profile(state, status, profiles_dir);
@@ -125,7 +124,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     std::vector<std::string> profiles = list_profiles(profiles_dir, DeviceKind::ButtonBox);
     const std::string device_name = status.connected ? status.name : std::string(NO_DEVICE_CONNECTED);
     const bool is_default =
-        state.active_profile_name == BUTTON_BOX_DEFAULT_PROFILE || state.active_profile_name == DEFAULT_PROFILE_NAME;
+        state.active_profile_name == BUTTON_BOX_DEFAULT_STEM || state.active_profile_name == DEFAULT_PROFILE_NAME;
     const bool unapplied = button_box_has_unapplied_changes(state);
     const std::optional<std::uint8_t> target = button_box_target_slot(state.active_profile_name, status.profile_index);
 
@@ -139,29 +138,27 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     }
     const bool has_changes = target && !(status.profile_index == target && !unapplied);
 
-    PageActions actions;
-    actions.apply = auto_apply.apply_now;
-    show_page_toolbar(PageToolbar{auto_apply.countdown_seconds, device_name, set_flag_callback(actions.reset),
-                                  set_flag_callback(actions.apply), std::nullopt, status.connected, has_changes});
-    add_vertical_space(10.0f);
-    page_separator();
-    add_vertical_space(15.0f);
-
-    // The editor row, centred in the panel.
-    const float avail = ImGui::GetContentRegionAvail().x;
-    const float row_x = ImGui::GetCursorPosX() + std::max(0.0f, (avail - LED_EDITOR_WIDTH) / 2.0f);
-    ImGui::SetCursorPosX(row_x);
-    button_box_led_editor(state);
-    add_vertical_space(20.0f);
-
-    // Profile table.
+    // The profile table's own rules do not know slot prefixes: the page decides "Save" and
+    // "Revert".
     const std::string edited = state.edited_profile_name.value_or(state.active_profile_name);
     const bool usable = edited != UNSAVED_PROFILE_NAME && has_non_blank(strip_slot_prefix(edited));
     const bool changed_name = name_changed(state);
-    show_profile_table(ProfileTableArgs{state.active_profile_name, std::move(profiles), set_flag_callback(actions.save),
-                                        set_flag_callback(actions.remove), store_string_callback(actions.selected),
-                                        state.edited_profile_name, usable && (unapplied || changed_name),
-                                        changed_name && edited != UNSAVED_PROFILE_NAME, is_default, true});
+
+    PageActions actions;
+    actions.apply = auto_apply.apply_now;
+    // The page fits the window only without the style's spacing between its items.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+    show_device_page(DevicePageView{auto_apply.countdown_seconds, device_name, status.connected, has_changes,
+                                    std::nullopt, state.active_profile_name, std::move(profiles),
+                                    state.edited_profile_name, is_default, usable && (unapplied || changed_name),
+                                    changed_name && edited != UNSAVED_PROFILE_NAME, true},
+                     actions, [&] {
+                         // The editor row, centred in the panel.
+                         const float avail = ImGui::GetContentRegionAvail().x;
+                         ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                                              std::max(0.0f, (avail - LED_EDITOR_WIDTH) / 2.0f));
+                         button_box_led_editor(state);
+                     });
     ImGui::PopStyleVar();
 
     // Reset: the built-in colours and brightness.
@@ -247,7 +244,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     if (actions.remove && !is_default) {
         Result<void> removed = delete_profile(profiles_dir, DeviceKind::ButtonBox, state.active_profile_name);
         if (removed) {
-            load_into(state, profiles_dir, BUTTON_BOX_DEFAULT_PROFILE);
+            load_into(state, profiles_dir, BUTTON_BOX_DEFAULT_STEM);
             state.edited_profile_name.reset();
         } else {
             print_error_line("Failed to delete profile: ", removed.error());

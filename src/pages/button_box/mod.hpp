@@ -14,8 +14,6 @@
 
 namespace quarven {
 
-inline constexpr const char* BUTTON_BOX_DEFAULT_PROFILE = "255-Default";
-
 // The group of application fields the dispatch hands to the button box page with its state
 // and status. All references are valid for the frame.
 struct ButtonBoxPageInputs {
