@@ -272,16 +272,49 @@ SettingsConfig read_settings(const toml::node& node) {
 
 // toml++ walks and frees nested tables recursively, so a key path tens of thousands of tables
 // deep ("[a.a.a...]" in a file of a few hundred kilobytes) would overflow the stack. Every level
-// of nesting takes a '.', a '[' or a '{', and a profile or the settings holds a handful of them;
-// a text with more than this many is refused before it is parsed.
+// of nesting takes a '.', a '[' or a '{' outside strings and comments, and a profile or the
+// settings holds a handful of them; a text with more than this many is refused before it is
+// parsed.
 constexpr std::size_t kMaxNestingMarks = 1024;
+
+// The '.', '[' and '{' characters outside strings and comments. Strings and comments are skipped
+// as TOML delimits them; where the text is not TOML, the parser stops no later than this does.
+std::size_t nesting_marks(std::string_view text) {
+    std::size_t marks = 0;
+    std::size_t i = 0;
+    const auto at = [&](std::string_view s) { return text.substr(i, s.size()) == s; };
+    const auto step = [&](std::size_t n) { i = std::min(i + n, text.size()); };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '#') {
+            i = std::min(text.find('\n', i), text.size());
+        } else if (c == '"' || c == '\'') {
+            const bool basic = c == '"';  // backslash escapes apply
+            const std::string_view triple = basic ? R"(""")" : "'''";
+            if (at(triple)) {
+                step(3);
+                while (i < text.size() && !at(triple)) step(basic && text[i] == '\\' ? 2 : 1);
+                step(3);
+                // Up to two more quotes close it too: they end the content ("""a""""" is a"").
+                for (int extra = 0; extra < 2 && i < text.size() && text[i] == c; ++extra) step(1);
+            } else {
+                step(1);
+                while (i < text.size() && text[i] != c && text[i] != '\n') step(basic && text[i] == '\\' ? 2 : 1);
+                step(1);
+            }
+        } else {
+            if (c == '.' || c == '[' || c == '{') ++marks;
+            step(1);
+        }
+    }
+    return marks;
+}
 
 template <typename Record, typename Reader>
 Result<Record> parse_with(std::string_view text, Reader reader) {
-    const auto marks = std::count_if(text.begin(), text.end(), [](char c) { return c == '.' || c == '[' || c == '{'; });
-    if (static_cast<std::size_t>(marks) > kMaxNestingMarks) {
+    if (nesting_marks(text) > kMaxNestingMarks) {
         return make_error("the text holds more than " + std::to_string(kMaxNestingMarks) +
-                          " '.', '[' and '{' characters, more nesting than any record needs");
+                          " '.', '[' and '{' outside strings and comments, more nesting than any record needs");
     }
     try {
         const toml::table root = toml::parse(text);

@@ -268,6 +268,7 @@ TEST(TomlRead, HostileNestingFailsInsteadOfOverflowingTheStack) {
         valid + "[[" + deep + "]]\n",
         "x = { " + deep + " = 1 }\n" + valid,
         valid + "[" + deep + "]\nx = = 1\n",  // a syntax error after the deep header
+        valid + "[\"a\"" + std::string(deep.begin() + 1, deep.end()) + "]\n",  // quoted segments
     };
     for (const std::string& text : hostile) {
         EXPECT_FALSE(parse_pedals_config(text).ok());
@@ -279,6 +280,31 @@ TEST(TomlRead, HostileNestingFailsInsteadOfOverflowingTheStack) {
     const auto nested = parse_pedals_config(valid + "[" + path(100) + "]\nx = [[1.5, 2.5], {y.z = 1}]\n");
     ASSERT_TRUE(nested.ok()) << nested.error();
     EXPECT_EQ(nested.value().brake.filter_level, 2u);
+
+    // Dots and brackets inside strings and comments nest nothing: a long name of them reads,
+    // and writes back to a text that reads again.
+    const std::string dots(3000, '.');
+    const std::string brackets(3000, '[');
+    struct Name {
+        std::string toml;
+        std::string value;
+    };
+    const Name names[] = {
+        {"\"" + dots + "\"", dots},
+        {"'" + dots + "'", dots},
+        {"\"\"\"" + dots + "{\"\"\"\"", dots + "{\""},
+        {"'''" + brackets + "'''''", brackets + "''"},
+        {"\"" + brackets + "\\\"{\"", brackets + "\"{"},
+    };
+    for (const Name& name : names) {
+        const std::string text = "# " + dots + "\nactive_profile_name = " + name.toml + " # " + dots + "\n" + valid;
+        const auto named = parse_pedals_config(text);
+        ASSERT_TRUE(named.ok()) << name.toml.substr(0, 8) << ": " << named.error();
+        EXPECT_EQ(named.value().active_profile_name, name.value);
+        const auto again = parse_pedals_config(pedals_config_to_toml(named.value()).value());
+        ASSERT_TRUE(again.ok()) << again.error();
+        EXPECT_EQ(again.value().active_profile_name, name.value);
+    }
 }
 
 TEST(TomlRead, MissingRequiredFieldIsNamedInDeclarationOrder) {
