@@ -61,6 +61,23 @@ protected:
         s->button_box_status.pending_profile_name = profile;
         s->button_box_status.led_colors = shown;
     }
+    // The box connects on `slot` showing the stored profile `name`, as the worker sent it.
+    void connect_stored(std::uint8_t slot, const std::string& name, const std::vector<std::string>& list,
+                        std::uint32_t brightness = 100) {
+        store(name, list, brightness);
+        connect(slot, name, led_colors_from_profile(list, brightness));
+    }
+    // The page shows the stored profile `name`, without a box.
+    void show_stored(const std::string& name, const std::vector<std::string>& list) {
+        store(name, list);
+        state() = load_button_box_config(h.dir.path(), name);
+        state().active_profile_name = name;
+    }
+    // LED i coloured with palette cell k: a click on the LED, then one on the cell.
+    void colour_led(std::size_t i, int k) {
+        h.click(led(i));
+        h.click(palette_cell(k));
+    }
     void disconnect() { h.shared->write()->button_box_status.connected = false; }
     // The worker publishes the colours it was last given.
     void publish(const std::vector<Rgb>& shown) { h.shared->write()->button_box_status.led_colors = shown; }
@@ -195,9 +212,8 @@ TEST_F(ButtonBoxPage, UnknownSlotShowsChangesArmsNothingAndApplyStoresSlot255) {
 TEST_F(ButtonBoxPage, PickingAnLedAndAPaletteColourPreviewsThatLedOnly) {
     std::vector<std::string> list = colours(29, "#FF112233");
     list[5] = "#FF00FF00";
-    store("3-Race", list, 50);
+    connect_stored(3, "3-Race", list, 50);
     const std::vector<Rgb> shown = led_colors_from_profile(list, 50);
-    connect(3, "3-Race", shown);
     h.frames(2);
     h.sent.drain();
 
@@ -220,8 +236,7 @@ TEST_F(ButtonBoxPage, PickingAnLedAndAPaletteColourPreviewsThatLedOnly) {
 }
 
 TEST_F(ButtonBoxPage, BrightnessSliderChangesOnlyTheBrightnessAndScalesThePreview) {
-    store("3-Race", colours(29, "#FFFF8000"));
-    connect(3, "3-Race", led_colors_from_profile(colours(29, "#FFFF8000"), 100));
+    connect_stored(3, "3-Race", colours(29, "#FFFF8000"));
     h.frames(2);
     h.sent.drain();
     h.drag(brightness_track(0.9f), brightness_track(0.5f));
@@ -236,8 +251,7 @@ TEST_F(ButtonBoxPage, BrightnessSliderChangesOnlyTheBrightnessAndScalesThePrevie
 }
 
 TEST_F(ButtonBoxPage, SetAllLedsWritesEveryLed) {
-    store("3-Race", colours(29, "#FF112233"));
-    connect(3, "3-Race", led_colors_from_profile(colours(29, "#FF112233"), 100));
+    connect_stored(3, "3-Race", colours(29, "#FF112233"));
     h.frames(2);
     state().all_leds_selected = true;
     h.click(palette_cell(4));  // green
@@ -245,12 +259,10 @@ TEST_F(ButtonBoxPage, SetAllLedsWritesEveryLed) {
 }
 
 TEST_F(ButtonBoxPage, ApplyStoresIntoTheSlotOfTheProfileName) {
-    store("3-Race", colours(29, "#FF112233"));
     store("4-Night", colours(29, "#FF000080"));
-    connect(3, "3-Race", led_colors_from_profile(colours(29, "#FF112233"), 100));
+    connect_stored(3, "3-Race", colours(29, "#FF112233"));
     h.frames(2);
-    h.click(led(1));
-    h.click(palette_cell(0));
+    colour_led(1, 0);
     h.sent.drain();
 
     h.click(toolbar_button_centre("Apply Config", false));
@@ -275,11 +287,9 @@ TEST_F(ButtonBoxPage, ApplyStoresIntoTheSlotOfTheProfileName) {
 TEST_F(ButtonBoxPage, AutomaticApplyFiresAfterAnEditOnlyWhileConnected) {
     h.app.app_settings.auto_apply = true;
     h.app.app_settings.auto_apply_interval = 2;
-    store("3-Race", colours(29, "#FF112233"));
-    connect(3, "3-Race", led_colors_from_profile(colours(29, "#FF112233"), 100));
+    connect_stored(3, "3-Race", colours(29, "#FF112233"));
     h.frames(2);
-    h.click(led(2));
-    h.click(palette_cell(8));
+    colour_led(2, 8);
     ASSERT_TRUE(state().auto_apply_deadline.has_value());
     disconnect();
     h.clock.advance(std::chrono::seconds(5));
@@ -291,11 +301,9 @@ TEST_F(ButtonBoxPage, AutomaticApplyFiresAfterAnEditOnlyWhileConnected) {
 TEST_F(ButtonBoxPage, AutomaticApplyStoresAfterTheInterval) {
     h.app.app_settings.auto_apply = true;
     h.app.app_settings.auto_apply_interval = 2;
-    store("3-Race", colours(29, "#FF112233"));
-    connect(3, "3-Race", led_colors_from_profile(colours(29, "#FF112233"), 100));
+    connect_stored(3, "3-Race", colours(29, "#FF112233"));
     h.frames(2);
-    h.click(led(2));
-    h.click(palette_cell(8));
+    colour_led(2, 8);
     h.sent.drain();
     h.clock.advance(std::chrono::milliseconds(1500));
     h.frames(1);
@@ -309,12 +317,10 @@ TEST_F(ButtonBoxPage, AutomaticApplyStoresAfterTheInterval) {
 }
 
 TEST_F(ButtonBoxPage, ApplyThatCannotReachTheWorkerMarksNothingApplied) {
-    store("3-Race", colours(29, "#FF112233"));
+    connect_stored(3, "3-Race", colours(29, "#FF112233"));
     const std::string before = read_text_file(file("3-Race"));
-    connect(3, "3-Race", led_colors_from_profile(colours(29, "#FF112233"), 100));
     h.frames(2);
-    h.click(led(1));
-    h.click(palette_cell(0));
+    colour_led(1, 0);
     h.sent.close();
     h.click(toolbar_button_centre("Apply Config", false));
     EXPECT_TRUE(button_box_has_unapplied_changes(state()));
@@ -341,9 +347,7 @@ TEST_F(ButtonBoxPage, SaveNumbersANewNameAfterTheHighestSlot) {
 }
 
 TEST_F(ButtonBoxPage, SaveUnderTheSameLabelKeepsTheSlotOfTheActiveProfile) {
-    store("3-Race", colours(29, "#FF112233"));
-    state() = load_button_box_config(h.dir.path(), "3-Race");
-    state().active_profile_name = "3-Race";
+    show_stored("3-Race", colours(29, "#FF112233"));
     take_snapshot(state());
     state().button_box.colors[0] = "#FFFF0000";  // unapplied: "Save" is enabled
     h.frames(1);
@@ -371,9 +375,7 @@ TEST_F(ButtonBoxPage, FailedSaveKeepsTheNames) {
 }
 
 TEST_F(ButtonBoxPage, DeleteReturnsToTheBuiltInSlot) {
-    store("2-Blue", colours(29, "#FF0000FF"));
-    state() = load_button_box_config(h.dir.path(), "2-Blue");
-    state().active_profile_name = "2-Blue";
+    show_stored("2-Blue", colours(29, "#FF0000FF"));
     h.frames(1);
     h.click(profile_button_centre("Delete"));
     EXPECT_FALSE(std::filesystem::exists(file("2-Blue")));
@@ -384,9 +386,7 @@ TEST_F(ButtonBoxPage, DeleteReturnsToTheBuiltInSlot) {
 }
 
 TEST_F(ButtonBoxPage, TakeOverAtConnectionDropsEditsThatNeverReachedTheBox) {
-    store("2-Blue", colours(29, "#FF0000FF"));
-    state() = load_button_box_config(h.dir.path(), "2-Blue");
-    state().active_profile_name = "2-Blue";
+    show_stored("2-Blue", colours(29, "#FF0000FF"));
     h.frames(1);
     state().selected_led = 3;
     h.click(palette_cell(0));  // edited while no box is there
@@ -429,9 +429,7 @@ TEST_F(ButtonBoxPage, BoxWithoutASlotAnswerOnlyGetsTheUsersEdits) {
 }
 
 TEST_F(ButtonBoxPage, ResetWhileDisconnectedSendsNothing) {
-    store("2-Blue", colours(29, "#FF0000FF"));
-    state() = load_button_box_config(h.dir.path(), "2-Blue");
-    state().active_profile_name = "2-Blue";
+    show_stored("2-Blue", colours(29, "#FF0000FF"));
     h.frames(1);
     // The toolbar's Reset is disabled without a box; the page's Reset path is reached through a
     // connected box in the next test. Here nothing happens at all.
@@ -446,8 +444,7 @@ TEST_F(ButtonBoxPage, ResetOnABoxHoldingTheBuiltInColoursLeavesNoChanges) {
         led_colors_from_profile(load_button_box_config(h.dir.path(), "255-Default").button_box.colors, 100);
     connect(255, "255-Default", shown);
     h.frames(2);
-    h.click(led(4));
-    h.click(palette_cell(70));  // a dark grey no built-in LED has
+    colour_led(4, 70);  // a dark grey no built-in LED has
     ASSERT_TRUE(button_box_has_unapplied_changes(state()));
     h.sent.drain();
     h.click(toolbar_button_centre("Reset Config", false));

@@ -5,30 +5,23 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "config/profile_loading.hpp"
 #include "config/profile_store.hpp"
 #include "config/toml_form.hpp"
 #include "pages/handbrake_controller.hpp"
+#include "pedals_controller_harness.hpp"
 #include "pedals_test_support.hpp"
 
 namespace quarven::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Widgets = std::function<void(HandBrakeConfig&, PageActions&)>;
 
-struct HandbrakeHarness {
-    ProfilesDir dir;
-    SentCommands sent;
-    ManualClock clock;
-    SettingsConfig settings;
-    HandBrakeConfig config = load_handbrake_config(dir.path(), DEFAULT_PROFILE_NAME);
-    HandbrakeStatus status;
-
-    HandbrakeHarness() {
+struct HandbrakeHarness : ControllerHarness<HandBrakeConfig, HandbrakeStatus, HandbrakeFrame> {
+    HandbrakeHarness() : ControllerHarness(begin_handbrake_frame, finish_handbrake_frame, 16ms) {
+        config = load_handbrake_config(dir.path(), DEFAULT_PROFILE_NAME);
         status.connected = true;
         status.name = "Drovanix Handbrake";
     }
@@ -36,16 +29,6 @@ struct HandbrakeHarness {
     void device_reports(const HandBrakeChannelConfig& device) {
         config.handbrake = device;
         take_snapshot(config);
-    }
-
-    HandbrakeFrame frame(const Widgets& widgets = {}) {
-        HandbrakeFrame f = begin_handbrake_frame(config, status, settings, dir.path(), clock.now());
-        PageActions actions;
-        if (widgets) widgets(config, actions);
-        finish_handbrake_frame(config, f, actions, status.connected, settings, dir.path(), sent.channel.sender,
-                               clock.now());
-        clock.advance(16ms);
-        return f;
     }
 };
 

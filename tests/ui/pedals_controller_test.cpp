@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,30 +13,17 @@
 #include "config/profile_store.hpp"
 #include "config/toml_form.hpp"
 #include "pages/pedals_controller.hpp"
+#include "pedals_controller_harness.hpp"
 #include "pedals_test_support.hpp"
 
 namespace quarven::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Widgets = std::function<void(PedalsConfig&, PageActions&)>;
 
-// The pedal set as a decoded configuration response shows it (no brake top dead zone, no preset).
-PedalsConfig device_holding_defaults() {
-    PedalsConfig device = pedals_config_default();
-    device.brake.top_dz = 0;
-    return device;
-}
-
-struct PedalsHarness {
-    ProfilesDir dir;
-    SentCommands sent;
-    ManualClock clock;
-    SettingsConfig settings;
-    PedalsConfig config = load_pedals_config(dir.path(), DEFAULT_PROFILE_NAME);
-    PedalsStatus status;
-
-    PedalsHarness() {
+struct PedalsHarness : ControllerHarness<PedalsConfig, PedalsStatus, PedalsFrame> {
+    PedalsHarness() : ControllerHarness(begin_pedals_frame, finish_pedals_frame, 0ms) {
+        config = load_pedals_config(dir.path(), DEFAULT_PROFILE_NAME);
         status.connected = true;
         status.name = "Drovanix Pedals";
     }
@@ -49,29 +35,7 @@ struct PedalsHarness {
         config.clutch = device.clutch;
         take_snapshot(config);
     }
-
-    PedalsFrame frame(const Widgets& widgets = {}) {
-        PedalsFrame f = begin_pedals_frame(config, status, settings, dir.path(), clock.now());
-        PageActions actions;
-        if (widgets) widgets(config, actions);
-        finish_pedals_frame(config, f, actions, status.connected, settings, dir.path(), sent.channel.sender,
-                            clock.now());
-        return f;
-    }
 };
-
-
-void expect_full_apply(const std::vector<WriteConfigCommand>& writes, const PedalsConfig& config) {
-    ASSERT_EQ(writes.size(), 4u);
-    for (const WriteConfigCommand& w : writes) {
-        EXPECT_EQ(w.device, DEVICE_PEDALS);
-        EXPECT_EQ(w.report.size(), 53u);
-    }
-    EXPECT_EQ(writes[0].report, throttle_report(config.throttle));
-    EXPECT_EQ(writes[1].report, brake_report(config.brake));
-    EXPECT_EQ(writes[2].report, clutch_report(config.clutch));
-    EXPECT_EQ(writes[3].report, commit_bytes());
-}
 
 TEST(PedalsController, ChannelReportsCarryEachChannelsLayout) {
     PedalsConfig c = pedals_config_default();
@@ -87,7 +51,7 @@ TEST(PedalsController, ChannelReportsCarryEachChannelsLayout) {
 
 TEST(PedalsController, AnEditPreviewsOnlyTheChangedChannelEachFrame) {
     PedalsHarness h;
-    h.device_reports(device_holding_defaults());
+    h.device_reports(pedal_set_defaults());
     h.frame();
     EXPECT_TRUE(h.sent.drain().empty()) << "viewing the page sends nothing";
 
@@ -118,7 +82,7 @@ TEST(PedalsController, AnEditPreviewsOnlyTheChangedChannelEachFrame) {
 
 TEST(PedalsController, ApplySendsThrottleBrakeClutchThenCommitAndTakesTheSnapshot) {
     PedalsHarness h;
-    h.device_reports(device_holding_defaults());
+    h.device_reports(pedal_set_defaults());
     h.frame([](PedalsConfig& c, PageActions&) { c.brake.max_force = 80; });
     h.sent.drain();
 
@@ -135,7 +99,7 @@ TEST(PedalsController, ApplySendsThrottleBrakeClutchThenCommitAndTakesTheSnapsho
 TEST(PedalsController, ApplyThatCannotReachThePedalSetLeavesTheChangesUnapplied) {
     {
         PedalsHarness h;  // the worker has ended
-        h.device_reports(device_holding_defaults());
+        h.device_reports(pedal_set_defaults());
         h.frame([](PedalsConfig& c, PageActions&) { c.throttle.bottom_dz = 12; });
         h.sent.close();
         h.frame([](PedalsConfig&, PageActions& a) { a.apply = true; });
@@ -144,7 +108,7 @@ TEST(PedalsController, ApplyThatCannotReachThePedalSetLeavesTheChangesUnapplied)
     }
     {
         PedalsHarness h;  // disconnected since the last publication
-        h.device_reports(device_holding_defaults());
+        h.device_reports(pedal_set_defaults());
         h.frame([](PedalsConfig& c, PageActions&) { c.throttle.bottom_dz = 12; });
         h.status.connected = false;
         h.frame([](PedalsConfig&, PageActions& a) { a.apply = true; });
@@ -157,7 +121,7 @@ TEST(PedalsController, AutomaticApplyCountsDownRestartsOnEditsAndFiresOnce) {
     PedalsHarness h;
     h.settings.auto_apply = true;
     h.settings.auto_apply_interval = 5;
-    h.device_reports(device_holding_defaults());
+    h.device_reports(pedal_set_defaults());
     h.frame();
     EXPECT_FALSE(h.config.auto_apply_deadline.has_value());
 
@@ -200,7 +164,7 @@ TEST(PedalsController, AutomaticApplyWaitsWhileThePedalSetIsAway) {
     PedalsHarness h;
     h.settings.auto_apply = true;
     h.settings.auto_apply_interval = 2;
-    h.device_reports(device_holding_defaults());
+    h.device_reports(pedal_set_defaults());
     h.status.connected = false;
     h.frame([](PedalsConfig& c, PageActions&) { c.brake.bottom_dz = 30; });
     EXPECT_EQ(h.sent.drain_writes().size(), 1u) << "the preview is sent; the worker discards it";
@@ -230,7 +194,7 @@ TEST(PedalsController, WithoutASnapshotEditsArePreviewedButNothingIsUnapplied) {
 
 TEST(PedalsController, ResetPreviewsTheDefaultsAndKeepsTheSnapshot) {
     PedalsHarness h;
-    h.device_reports(device_holding_defaults());
+    h.device_reports(pedal_set_defaults());
     h.frame([](PedalsConfig& c, PageActions&) {
         c.throttle.filter_level = 2;
         c.clutch.output_curve = {0, 10, 20, 30, 40, 50};
@@ -254,7 +218,7 @@ TEST(PedalsController, ResetAndAnExpiringDeadlineInOneFrameApplyTheDefaults) {
     PedalsHarness h;
     h.settings.auto_apply = true;
     h.settings.auto_apply_interval = 1;
-    PedalsConfig device = device_holding_defaults();
+    PedalsConfig device = pedal_set_defaults();
     device.throttle.filter_level = 9;
     h.device_reports(device);
     h.frame([](PedalsConfig& c, PageActions&) { c.throttle.filter_level = 4; });
@@ -269,7 +233,7 @@ TEST(PedalsController, ResetAndAnExpiringDeadlineInOneFrameApplyTheDefaults) {
 TEST(PedalsController, SelectLoadsTheProfileWithoutSendingAndKeepsTheSnapshot) {
     PedalsHarness h;
     h.settings.auto_apply = true;
-    h.device_reports(device_holding_defaults());
+    h.device_reports(pedal_set_defaults());
     PedalsConfig race = pedals_config_default();
     race.throttle.filter_level = 3;
     race.active_profile_name = "Race";
@@ -337,7 +301,7 @@ TEST(PedalsController, AFailedSaveKeepsBothNamesAndSaysWhy) {
 
 TEST(PedalsController, DeleteRemovesTheActiveProfileAndLoadsTheBuiltInOne) {
     PedalsHarness h;
-    PedalsConfig device = device_holding_defaults();
+    PedalsConfig device = pedal_set_defaults();
     device.clutch.filter_level = 1;
     h.device_reports(device);
     h.frame();

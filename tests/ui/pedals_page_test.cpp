@@ -18,6 +18,7 @@
 #include "headless_gui.hpp"
 #include "pages/pedals_controller.hpp"
 #include "pages/pedals_panels.hpp"
+#include "pedals_controller_harness.hpp"
 #include "pedals_page_harness.hpp"
 #include "pedals_test_support.hpp"
 #include "widgets/toolbar.hpp"
@@ -26,25 +27,6 @@ namespace quarven::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The device's side of a decoded configuration response holding the built-in values.
-PedalsConfig pedal_set_defaults() {
-    PedalsConfig device = pedals_config_default();
-    device.brake.top_dz = 0;
-    return device;
-}
-
-void expect_full_apply(const std::vector<WriteConfigCommand>& writes, const PedalsConfig& config) {
-    ASSERT_EQ(writes.size(), 4u);
-    for (const WriteConfigCommand& w : writes) {
-        EXPECT_EQ(w.device, DEVICE_PEDALS);
-        EXPECT_EQ(w.report.size(), 53u);
-    }
-    EXPECT_EQ(writes[0].report, throttle_report(config.throttle));
-    EXPECT_EQ(writes[1].report, brake_report(config.brake));
-    EXPECT_EQ(writes[2].report, clutch_report(config.clutch));
-    EXPECT_EQ(writes[3].report, commit_bytes());
-}
 
 TEST(PedalsPage, TakesInTheConfigurationOfAConnectingPedalSetWithItsMatchedName) {
     AppHarness h(Page::Pedals);

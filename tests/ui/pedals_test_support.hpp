@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "config/records.hpp"
-#include "pages/pedals_controller.hpp"
+#include "pages/device_page.hpp"
 #include "temp_dir.hpp"
 #include "usb/device_state.hpp"
 
