@@ -85,6 +85,16 @@ struct PageFixture {
         while (std::holds_alternative<DeviceCommand>(channel.receiver.try_recv())) {
         }
     }
+    // Times one frame of the central panel drawn by `page`, after three to settle.
+    template <typename Page>
+    void time_frames(benchmark::State& state, Page&& page) {
+        auto draw = [&] { central_panel(page); };
+        for (int i = 0; i < 3; ++i) gui.frame(draw);
+        for (auto _ : state) {
+            gui.frame(draw);
+            drain();
+        }
+    }
 };
 
 void BM_PedalsPageFrame(benchmark::State& state) {
@@ -92,17 +102,10 @@ void BM_PedalsPageFrame(benchmark::State& state) {
     PedalsConfig config = load_pedals_config(f.dir.profiles(), DEFAULT_PROFILE_NAME);
     take_snapshot(config);
     config.throttle.filter_level = 10;  // an unapplied change: countdown shown
-    auto draw = [&] {
-        central_panel([&] {
-            pedals_page(config, f.shared, f.settings, f.dir.profiles(), f.channel.sender, f.show_calibration,
-                        f.calibration_device);
-        });
-    };
-    for (int i = 0; i < 3; ++i) f.gui.frame(draw);
-    for (auto _ : state) {
-        f.gui.frame(draw);
-        f.drain();
-    }
+    f.time_frames(state, [&] {
+        pedals_page(config, f.shared, f.settings, f.dir.profiles(), f.channel.sender, f.show_calibration,
+                    f.calibration_device);
+    });
 }
 BENCHMARK(BM_PedalsPageFrame)->Unit(benchmark::kMicrosecond);
 
@@ -112,17 +115,10 @@ void BM_HandbrakePageFrame(benchmark::State& state) {
     config.handbrake = load_handbrake_config(f.dir.profiles(), DEFAULT_PROFILE_NAME).handbrake;
     take_snapshot(config);
     config.handbrake.button_trigger = 30;
-    auto draw = [&] {
-        central_panel([&] {
-            handbrake_page(config, f.shared, f.settings, f.dir.profiles(), f.channel.sender, f.show_calibration,
-                           f.calibration_device);
-        });
-    };
-    for (int i = 0; i < 3; ++i) f.gui.frame(draw);
-    for (auto _ : state) {
-        f.gui.frame(draw);
-        f.drain();
-    }
+    f.time_frames(state, [&] {
+        handbrake_page(config, f.shared, f.settings, f.dir.profiles(), f.channel.sender, f.show_calibration,
+                       f.calibration_device);
+    });
 }
 BENCHMARK(BM_HandbrakePageFrame)->Unit(benchmark::kMicrosecond);
 
