@@ -106,8 +106,8 @@ move 1370 5
 shown=""
 for _ in $(seq 100); do
   IFS=, read -r dr dg _ <<<"$(pixel 166 36)"
-  IFS=, read -r fr fg _ <<<"$(pixel 1100 421)"
-  IFS=, read -r er eg _ <<<"$(pixel 1275 421)"
+  IFS=, read -r fr fg _ <<<"$(pixel 1100 413)"
+  IFS=, read -r er eg _ <<<"$(pixel 1275 413)"
   if [ "${dg:-0}" -gt 180 ] && [ "${dr:-255}" -lt 100 ] && [ "${fg:-0}" -gt 140 ] && [ "${fr:-255}" -lt 80 ] &&
      [ "${eg:-255}" -lt 100 ]; then
     shown=yes
@@ -127,7 +127,7 @@ sleep 0.5
 [ "$(writes | wc -l)" = 1 ] || fail "Apply Config wrote although nothing had changed"
 
 # Drag the throttle's lower dead-zone handle (at 7 %) past the track's left end: bottom 0 %.
-move 1008 475
+move 1008 467
 xdotool mousedown 1; sleep 0.15
 for _ in 1 2 3 4 5; do nudge -10 0; done
 xdotool mouseup 1; sleep 0.3

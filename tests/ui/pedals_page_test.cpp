@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -269,6 +270,35 @@ TEST(PedalsPage, APresetThumbnailGlidesTheCurveAndPreviewsEachStep) {
     ASSERT_GE(writes.size(), 2u) << "the glide is previewed as it goes";
     for (const WriteConfigCommand& w : writes) EXPECT_EQ(w.report[1], CHANNEL_BRAKE);
     EXPECT_EQ(writes.back().report, brake_report(brake));
+}
+
+// The height of the middle of the line under the toolbar in the last frame: the separator runs to the
+// central panel's right edge, where nothing else of the page is drawn in its colour.
+float separator_line_y() {
+    const ImU32 colour = current_visuals().noninteractive.bg_stroke.color;
+    const ImDrawData* data = ImGui::GetDrawData();
+    float top = 1e9f;
+    float bottom = -1e9f;
+    for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if (v.col != colour || v.pos.x < 1375.0f || v.pos.y > 120.0f) continue;
+            top = std::min(top, v.pos.y);
+            bottom = std::max(bottom, v.pos.y);
+        }
+    }
+    return (top + bottom) / 2.0f;
+}
+
+TEST(PedalsPage, TheLineUnderTheToolbarStandsAtTheSameHeightOnEveryDevicePage) {
+    // 20 px, the 32 px toolbar, 10 px, then the middle of the 6 px separator.
+    constexpr float expected = 20.0f + 32.0f + 10.0f + 3.0f;
+    for (const Page page : {Page::Pedals, Page::Handbrake, Page::ButtonBox}) {
+        for (const Theme theme : {Theme::Dark, Theme::Light}) {
+            AppHarness h(page, theme);
+            h.frames(2);
+            EXPECT_NEAR(separator_line_y(), expected, 1.0f) << static_cast<int>(page) << " " << static_cast<int>(theme);
+        }
+    }
 }
 
 }  // namespace
