@@ -141,18 +141,14 @@ bool settings_combo(const char* id, ImVec2 pos, float width, std::string_view sh
 
     const ImU32 colour = faded(open || hovered ? hovered_text() : resting_text());
     const float padding_x = 10.0f;
-    const float arrow_w = 8.0f;
-    const float arrow_x = max.x - padding_x - arrow_w;
+    const float arrow_x = drop_down_arrow(draw, min, max, colour);
     const ImVec4 clip(min.x, min.y, arrow_x - 4.0f, max.y);
     ImFont* font = ImGui::GetFont();
     const float text_y = std::floor(min.y + (max.y - min.y - font->FontSize) / 2.0f);
     draw->AddText(font, font->FontSize, ImVec2(min.x + padding_x, text_y), colour, shown.data(),
                   shown.data() + shown.size(), 0.0f, &clip);
-    const float cy = std::floor((min.y + max.y) / 2.0f);
-    draw->AddTriangleFilled(ImVec2(arrow_x, cy - 2.0f), ImVec2(arrow_x + arrow_w, cy - 2.0f),
-                            ImVec2(arrow_x + arrow_w / 2.0f, cy + 3.0f), colour);
     if (open) {
-        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, LIST_ROW_SPACING));
     }
     return open;
 }
@@ -167,13 +163,13 @@ void end_settings_combo() {
 bool settings_choice(const char* label, bool selected, ImU32 text, ImU32 accent_for_hover) {
     if (selected) ImGui::PushStyleColor(ImGuiCol_HeaderHovered, accent_for_hover);
     ImGui::PushID(label);
-    const bool clicked = ImGui::Selectable("##choice", selected, 0, ImVec2(0.0f, SETTINGS_CHOICE_HEIGHT));
+    const bool clicked = ImGui::Selectable("##choice", selected, 0, ImVec2(0.0f, LIST_ROW_HEIGHT));
     ImGui::PopID();
     if (selected) ImGui::PopStyleColor();
     // The label, inset from the fill's left edge.
     const ImVec2 min = ImGui::GetItemRectMin();
-    const float y = std::floor(min.y + (SETTINGS_CHOICE_HEIGHT - ImGui::GetFontSize()) / 2.0f);
-    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + 6.0f, y), faded(selected ? BLACK : text), label);
+    const float y = std::floor(min.y + (LIST_ROW_HEIGHT - ImGui::GetFontSize()) / 2.0f);
+    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + LIST_TEXT_INSET, y), faded(selected ? BLACK : text), label);
     return clicked;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/records.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -27,7 +28,7 @@ inline constexpr float THEME_BUTTON_SPACING = 20.0f;
 inline constexpr float SWITCH_HEIGHT = 18.0f;  // the toolkit's interaction height
 inline constexpr float SWITCH_WIDTH = 2.0f * SWITCH_HEIGHT;
 inline constexpr float SWITCH_GAP = 10.0f;
-inline constexpr float SETTINGS_CHOICE_HEIGHT = 26.0f;  // one entry of a combo box's list
+inline constexpr float SETTINGS_CHOICE_HEIGHT = LIST_ROW_HEIGHT;  // one entry of a combo box's list
 
 // The interval choices offered, in seconds.
 inline constexpr std::uint64_t AUTO_APPLY_INTERVAL_CHOICES[] = {5, 10, 15};

@@ -351,7 +351,6 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
 
     // Drop-down. Its closed text is painted here, not handed to the toolkit as a label.
     {
-        const ImGuiStyle& style = ImGui::GetStyle();
         const float pad_x = 8.0f;
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, frame_pad_y));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
@@ -368,31 +367,37 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         float list_width = COMBO_WIDTH;
         for (const std::string& name : args.profiles) {
             const float w = text_size(BUTTON_TEXT_SIZE, profile_display_name(name, args.slot_prefixed_names)).x;
-            list_width = std::max(list_width, w + ImGui::GetStyle().WindowPadding.x * 2.0f + 8.0f);
+            list_width = std::max(list_width, w + 2.0f * (LIST_ROW_SPACING * 3.0f + LIST_TEXT_INSET));
         }
-        const float row_pitch = ImGui::GetFontSize() + style.ItemSpacing.y;
-        const float list_height = row_pitch * LIST_VISIBLE_ROWS - style.ItemSpacing.y + style.WindowPadding.y * 2.0f;
+        const float list_padding = LIST_ROW_SPACING * 3.0f;
+        const float list_height =
+            (LIST_ROW_HEIGHT + LIST_ROW_SPACING) * LIST_VISIBLE_ROWS - LIST_ROW_SPACING + list_padding * 2.0f;
 
         ImGui::SetCursorScreenPos(control_pos);
         ImGui::SetNextItemWidth(COMBO_WIDTH);
         ImGui::SetNextWindowSizeConstraints(ImVec2(list_width, 0.0f), ImVec2(FLT_MAX, list_height));
-        const bool open = ImGui::BeginCombo("##profile", "");
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(list_padding, list_padding));
+        const bool open = ImGui::BeginCombo("##profile", "", ImGuiComboFlags_NoArrowButton);
         ImGui::PopStyleColor(8);
-        ImGui::PopStyleVar(3);
+        ImGui::PopStyleVar(4);
 
+        // The closed box: its text, then the same small arrow as the settings drop-downs.
+        const ImVec2 control_max(control_pos.x + COMBO_WIDTH, control_pos.y + TABLE_ROW_HEIGHT);
+        const float arrow_x = drop_down_arrow(draw, control_pos, control_max, colors.text);
         const std::string closed = profile_closed_label(profile_display_name(args.current_name, args.slot_prefixed_names));
         const ImVec2 closed_size = text_size(BUTTON_TEXT_SIZE, closed);
-        const float arrow = TABLE_ROW_HEIGHT;
         const ImVec2 text_pos(control_pos.x + pad_x,
                               control_pos.y + (TABLE_ROW_HEIGHT - closed_size.y) * 0.5f);
-        draw->PushClipRect(control_pos, ImVec2(control_pos.x + COMBO_WIDTH - arrow, control_pos.y + TABLE_ROW_HEIGHT), true);
+        draw->PushClipRect(control_pos, ImVec2(arrow_x - 4.0f, control_max.y), true);
         draw_text(draw, BUTTON_TEXT_SIZE, text_pos, colors.text, closed);
         draw->PopClipRect();
 
         if (open) {
             ImGui::PushStyleColor(ImGuiCol_Header, colors.accent);
             ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, LIST_ROW_SPACING));
             profile_list_rows(args);
+            ImGui::PopStyleVar();
             ImGui::PopStyleColor(2);
             ImGui::EndCombo();
         }
@@ -452,7 +457,6 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
 void profile_list_rows(ProfileTableArgs& args) {
     const ThemeColors colors = current_theme_colors();
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    const float row_height = ImGui::GetFontSize();
     for (std::size_t i = 0; i < args.profiles.size(); ++i) {
         const std::string& name = args.profiles[i];
         const bool current = name == args.current_name;
@@ -462,12 +466,13 @@ void profile_list_rows(ProfileTableArgs& args) {
             ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colors.accent);
             ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
         }
-        const bool picked = ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, row_height));
+        const bool picked =
+            ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, LIST_ROW_HEIGHT));
         if (current) ImGui::PopStyleColor(2);
         const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
         const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
-        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x + 4.0f, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
+        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x + LIST_TEXT_INSET, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
                   current ? BLACK : colors.text, text);
         if (current && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
         ImGui::PopID();

@@ -1,6 +1,7 @@
 #include "widgets/widget_support.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/fonts.hpp"
 
@@ -114,6 +115,16 @@ void header_row(std::string_view left, std::string_view right, float size, ImU32
     draw_text(draw, size, ImVec2(pos.x, pos.y + (height - left_size.y) * 0.5f), faded(left_color), left);
     draw_text(draw, size, ImVec2(pos.x + width - right_size.x, pos.y + (height - right_size.y) * 0.5f),
               faded(right_color), right);
+}
+
+float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color) {
+    constexpr float padding_x = 10.0f;
+    constexpr float arrow_w = 8.0f;
+    const float arrow_x = max.x - padding_x - arrow_w;
+    const float cy = std::floor((min.y + max.y) / 2.0f);
+    draw->AddTriangleFilled(ImVec2(arrow_x, cy - 2.0f), ImVec2(arrow_x + arrow_w, cy - 2.0f),
+                            ImVec2(arrow_x + arrow_w / 2.0f, cy + 3.0f), color);
+    return arrow_x;
 }
 
 void vertical_space(float px) {

@@ -59,6 +59,16 @@ void draw_text(ImDrawList* draw, float size, ImVec2 pos, ImU32 color, std::strin
 // own widgets inside a disabled section.
 void header_row(std::string_view left, std::string_view right, float size, ImU32 left_color, ImU32 right_color);
 
+// Drop-down lists: the height of one entry, the gap between entries, and the text's inset from
+// the entry's left edge.
+inline constexpr float LIST_ROW_HEIGHT = 26.0f;
+inline constexpr float LIST_ROW_SPACING = 2.0f;
+inline constexpr float LIST_TEXT_INSET = 6.0f;
+
+// Paints the small downward arrow at the right end of a drop-down's closed box [min, max] and
+// returns the arrow's left edge (the box's text ends before it).
+float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color);
+
 // Moves the layout cursor down by px without adding an item, so no item spacing follows.
 void vertical_space(float px);
 

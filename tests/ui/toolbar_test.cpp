@@ -460,10 +460,8 @@ TEST(ProfileTable, PickingARowSelectsItsFullName) {
     ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->Active);
-    const float row_height = font_of_size(BODY_FONT_SIZE)->FontSize;
-    const float row_pitch = row_height + ImGui::GetStyle().ItemSpacing.y;
-    const ImVec2 first_row(list->Pos.x + list->Size.x * 0.5f,
-                           list->Pos.y + ImGui::GetStyle().WindowPadding.y + row_height * 0.5f);
+    const float row_pitch = LIST_ROW_HEIGHT + LIST_ROW_SPACING;
+    const ImVec2 first_row(list->Pos.x + list->Size.x * 0.5f, list->DC.CursorStartPos.y + LIST_ROW_HEIGHT * 0.5f);
     gui.click(ImVec2(first_row.x, first_row.y + row_pitch), page.draw());
     EXPECT_EQ(page.selected, "4-Wet##hidden");
 
