@@ -178,6 +178,26 @@ TEST_F(ButtonBoxPage, ConnectedBoxWithItsStoredProfileIsLeftAlone) {
     EXPECT_EQ(read_text_file(file("3-Race")), before);
 }
 
+TEST_F(ButtonBoxPage, ConnectedBoxWithAShortStoredProfileKeepsItsUnlitLeds) {
+    // A stored list of three colours: the worker lights three LEDs and leaves the others black;
+    // the editor shows the others in the default colour, but that is not sent on its own.
+    const std::vector<std::string> three = {"#FF112233", "#FF445566", "#FF778899"};
+    connect_stored(3, "3-Short", three);
+    const std::vector<Rgb> shown = led_colors_from_profile(three, 100);
+    h.frames(5);
+    EXPECT_EQ(state().active_profile_name, "3-Short");
+    EXPECT_EQ(state().button_box.colors.size(), 29u);
+    EXPECT_FALSE(button_box_has_unapplied_changes(state()));
+    EXPECT_TRUE(h.sent.drain().empty()) << "connecting the box changes nothing it shows";
+
+    // An edit of the user's sends the page's colours.
+    colour_led(10, 0);
+    const auto sent = previews(h.sent.drain());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().colors[10], (Rgb{255, 0, 0}));
+    EXPECT_EQ(sent.back().colors[0], shown[0]);
+}
+
 TEST_F(ButtonBoxPage, UnknownSlotShowsChangesArmsNothingAndApplyStoresSlot255) {
     h.app.app_settings.auto_apply = true;
     h.app.app_settings.auto_apply_interval = 1;

@@ -34,6 +34,25 @@ bool same_for_device(const ButtonBoxSettings& a, const ButtonBoxSettings& b) {
     return a.led_brightness == b.led_brightness && as_leds(a.colors) == as_leds(b.colors);
 }
 
+// The LEDs as the box lights them from a colour list: the first 29, the others black.
+std::vector<Rgb> as_box_shows(std::vector<Rgb> leds) {
+    leds.resize(LED_COUNT, Rgb{0, 0, 0});
+    return leds;
+}
+
+// The page holds the profile it took over, unedited, and the box shows that profile; `leds`
+// differ from it only by the editor's fitting of the list to the 29 LEDs (LEDs missing from a
+// short stored list are black on the box and in the default colour in the editor). Sending them
+// would change the box although nobody edited anything.
+bool only_normalised_colours(const ButtonBoxConfig& state, const ButtonBoxStatus& status,
+                             const std::vector<Rgb>& leds) {
+    if (!state.device_snapshot) return false;
+    const ButtonBoxSettings& taken_over = state.device_snapshot->button_box;
+    return same_for_device(state.button_box, taken_over) &&
+           status.led_colors == led_colors_from_profile(taken_over.colors, taken_over.led_brightness) &&
+           as_box_shows(leds) != as_box_shows(status.led_colors);
+}
+
 void print_output_line(const std::string& line) {
     const std::string whole = line + "\n";
     std::fwrite(whole.data(), 1, whole.size(), stdout);
@@ -198,12 +217,14 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
         }
     }
 
-    // Live preview: the colours go to the box until the worker publishes them. While the page is
-    // not in step with the box, only an edit of this frame is sent, so that opening the page
-    // never changes what an unsynchronised box shows.
+    // Live preview: the colours go to the box until the worker publishes them. Without an edit
+    // in this frame they are sent again only while the page is in step with the box, and not
+    // when they would change what the box shows by themselves: opening the page or connecting
+    // the box never changes its LEDs.
     if (status.connected && leds != status.led_colors) {
         const bool edited_now = !same_for_device(state.button_box, start);
-        if (state.synced_device_profile || edited_now) send(sender, SetLedsTransientCommand{leds});
+        const bool resend = state.synced_device_profile && !only_normalised_colours(state, status, leds);
+        if (edited_now || resend) send(sender, SetLedsTransientCommand{leds});
     }
 
     // A profile picked in the table.
