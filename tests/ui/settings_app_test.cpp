@@ -7,35 +7,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/configurator_app.hpp"
 #include "app/frame.hpp"
 #include "app/theme.hpp"
 #include "headless_gui.hpp"
-#include "pages/settings_rows.hpp"
+#include "settings_test_support.hpp"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace quarven::testing {
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-ImGuiWindow* window_named(const char* fragment) {
-    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-        if (std::string(w->Name).find(fragment) != std::string::npos) return w;
-    }
-    return nullptr;
-}
 
 // The colour the central panel was filled with in the last frame.
 ImU32 central_panel_fill() {
@@ -61,13 +45,8 @@ TEST(SettingsInTheApplication, ChoosingLightIsSavedAndTheNextFrameIsLight) {
     gui.frame(draw);
     EXPECT_EQ(central_panel_fill(), visuals_for(Theme::Dark).panel_fill);
 
-    ImGuiWindow* card = window_named("##theme_card");
-    ASSERT_NE(card, nullptr);
-    const float inset = 16.0f;
-    const ImVec2 light(card->Pos.x + card->Size.x - inset - THEME_BUTTON_WIDTH - THEME_BUTTON_SPACING -
-                           THEME_BUTTON_WIDTH / 2.0f,
-                       card->Pos.y + inset + settings_row_height() / 2.0f);
-    gui.click(light, draw);
+    ASSERT_NE(window_named("##theme_card"), nullptr);
+    gui.click(light_button_centre(), draw);
 
     // The frame of the click was drawn dark; the file holds the change already.
     EXPECT_EQ(app.app_settings.theme, Theme::Light);

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,19 +18,13 @@
 #include "headless_gui.hpp"
 #include "pages/settings_page.hpp"
 #include "pages/settings_rows.hpp"
+#include "settings_test_support.hpp"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace quarven::testing {
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -67,28 +60,8 @@ struct PageFixture {
         for (int i = 0; i < frames; ++i) gui.frame(draw);
     }
 
-    static ImGuiWindow* card(const char* id) {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-            if (std::string(w->Name).find(id) != std::string::npos) return w;
-        }
-        ADD_FAILURE() << "no window " << id;
-        return nullptr;
-    }
-
-    // Centre of a control of this width whose right edge is `from_right` px left of the end of
-    // the card's row.
-    static ImVec2 in_card(const char* id, float from_right, float width) {
-        const ImGuiWindow* w = card(id);
-        if (w == nullptr) return ImVec2(-100, -100);
-        const float inset = 16.0f;  // 1 px outline and 15 px margin
-        return ImVec2(w->Pos.x + w->Size.x - inset - from_right - width / 2.0f,
-                      w->Pos.y + inset + settings_row_height() / 2.0f);
-    }
-
-    ImVec2 light_button() const {
-        return in_card("##theme_card", THEME_BUTTON_WIDTH + THEME_BUTTON_SPACING, THEME_BUTTON_WIDTH);
-    }
-    ImVec2 auto_apply_switch() const { return in_card("##auto_apply_card", 0.0f, SWITCH_WIDTH); }
+    static ImVec2 light_button() { return light_button_centre(); }
+    static ImVec2 auto_apply_switch() { return card_control_centre("##auto_apply_card", 0.0f, SWITCH_WIDTH); }
 };
 
 // Whether the last frame painted anything in this colour.
