@@ -78,6 +78,14 @@ protected:
         h.click(led(i));
         h.click(palette_cell(k));
     }
+    // Automatic apply after `interval` seconds, the box on 3-Race, and then LED 2 turned blue.
+    void blue_led_2_with_auto_apply_after(std::uint64_t interval) {
+        h.app.app_settings.auto_apply = true;
+        h.app.app_settings.auto_apply_interval = interval;
+        connect_stored(3, "3-Race", colours(29, "#FF112233"));
+        h.frames(2);
+        colour_led(2, 8);
+    }
     void disconnect() { h.shared->write()->button_box_status.connected = false; }
     // The worker publishes the colours it was last given.
     void publish(const std::vector<Rgb>& shown) { h.shared->write()->button_box_status.led_colors = shown; }
@@ -305,11 +313,7 @@ TEST_F(ButtonBoxPage, ApplyStoresIntoTheSlotOfTheProfileName) {
 }
 
 TEST_F(ButtonBoxPage, AutomaticApplyFiresAfterAnEditOnlyWhileConnected) {
-    h.app.app_settings.auto_apply = true;
-    h.app.app_settings.auto_apply_interval = 2;
-    connect_stored(3, "3-Race", colours(29, "#FF112233"));
-    h.frames(2);
-    colour_led(2, 8);
+    blue_led_2_with_auto_apply_after(2);
     ASSERT_TRUE(state().auto_apply_deadline.has_value());
     disconnect();
     h.clock.advance(std::chrono::seconds(5));
@@ -319,11 +323,7 @@ TEST_F(ButtonBoxPage, AutomaticApplyFiresAfterAnEditOnlyWhileConnected) {
 }
 
 TEST_F(ButtonBoxPage, AutomaticApplyStoresAfterTheInterval) {
-    h.app.app_settings.auto_apply = true;
-    h.app.app_settings.auto_apply_interval = 2;
-    connect_stored(3, "3-Race", colours(29, "#FF112233"));
-    h.frames(2);
-    colour_led(2, 8);
+    blue_led_2_with_auto_apply_after(2);
     h.sent.drain();
     h.clock.advance(std::chrono::milliseconds(1500));
     h.frames(1);
