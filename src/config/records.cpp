@@ -52,7 +52,11 @@ std::string num(double v) {
     return s;
 }
 
-std::string num(const Point2& p) { return "[" + num(p.first) + ", " + num(p.second) + "]"; }
+std::string num(const Point2& p) {
+    std::string s = "[";
+    s.append(num(p.first)).append(", ").append(num(p.second)).append("]");
+    return s;
+}
 
 template <typename T>
 std::string list(const std::vector<T>& v) {

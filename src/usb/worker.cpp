@@ -54,8 +54,8 @@ std::string color_list_text(const std::vector<Rgb>& colors) {
     std::string s = "[";
     for (std::size_t i = 0; i < colors.size(); ++i) {
         if (i) s += ", ";
-        s += "[" + std::to_string(colors[i][0]) + ", " + std::to_string(colors[i][1]) + ", " +
-             std::to_string(colors[i][2]) + "]";
+        s.append("[").append(std::to_string(colors[i][0])).append(", ").append(std::to_string(colors[i][1]));
+        s.append(", ").append(std::to_string(colors[i][2])).append("]");
     }
     return s + "]";
 }
