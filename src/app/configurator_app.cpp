@@ -1,10 +1,5 @@
 #include "app/configurator_app.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -14,53 +9,18 @@
 #include "app/theme.hpp"
 #include "config/paths.hpp"
 #include "config/profile_loading.hpp"
+#include "config/profile_store.hpp"
 #include "config/toml_form.hpp"
 
 namespace quarven {
 
-namespace {
-
-// The whole content of a regular file; nothing for anything else (a FIFO must not block the
-// start-up, a directory cannot be read).
-std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        std::string data;
-        char buffer[4096];
-        bool failed = false;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                failed = true;
-                break;
-            }
-            if (n == 0) break;
-            data.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (!failed) text = std::move(data);
-    }
-    ::close(fd);
-    return text;
-}
-
-// Whether the metadata of the path can be read (following symbolic links).
-bool metadata_readable(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
-
 SettingsConfig load_settings_file(const std::filesystem::path& config_dir) {
     const std::filesystem::path file = config_dir / "Settings.toml";
-    if (!metadata_readable(file)) return SettingsConfig{};
-    const std::optional<std::string> text = read_regular_file(file);
+    // A file that cannot be read (missing, not a regular file, too large, not UTF-8) gives the
+    // defaults, as does one that does not parse.
+    const Result<std::string> text = read_text_file(file);
     if (!text) return SettingsConfig{};
-    Result<SettingsConfig> parsed = parse_settings_config(*text);
+    Result<SettingsConfig> parsed = parse_settings_config(text.value());
     if (!parsed.ok()) return SettingsConfig{};
     return std::move(parsed).value();
 }
@@ -100,9 +60,11 @@ ConfiguratorApp create_configurator_app(ImGuiContext* context, CommandSender com
     app.handbrake_config.active_profile_name = DEFAULT_PROFILE_NAME;
     app.button_box_state = load_button_box_config(paths.profiles_dir, DEFAULT_PROFILE_NAME);
 
-    if (!metadata_readable(paths.config_dir)) {
+    {
         std::error_code ignored;  // a failure is ignored: later writes report their own errors
-        std::filesystem::create_directories(paths.config_dir, ignored);
+        if (!std::filesystem::exists(paths.config_dir, ignored)) {
+            std::filesystem::create_directories(paths.config_dir, ignored);
+        }
     }
     app.app_settings = load_settings_file(paths.config_dir);
 

@@ -161,6 +161,12 @@ bool write_all(int fd, std::string_view text) {
 
 }  // namespace
 
+Result<std::string> read_text_file(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno_error(errno);
+    return read_regular_text_file(path, st);
+}
+
 std::string_view profile_kind_dir(DeviceKind kind) {
     switch (known_kind(kind)) {
         case DeviceKind::Handbrake: return "handbrake";

@@ -37,6 +37,10 @@ bool is_valid_profile_name(std::string_view name);
 // (even a sparse one of terabytes) is refused with "File too large" before it is read.
 inline constexpr std::size_t MAX_PROFILE_TEXT_SIZE = 1024 * 1024;
 
+// Reads a regular file whole as UTF-8 text, at most MAX_PROFILE_TEXT_SIZE bytes; a FIFO or a device
+// is refused without being waited on. Used for profiles and "Settings.toml".
+Result<std::string> read_text_file(const std::filesystem::path& path);
+
 Result<std::string> read_profile_text(const std::filesystem::path& profiles_dir, DeviceKind kind,
                                       std::string_view name);
 std::vector<std::string> list_profiles(const std::filesystem::path& profiles_dir, DeviceKind kind);

@@ -106,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenSettings{"ADirectory", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AppConstruction, AHugeSettingsFileIsNotReadIntoMemory) {
+    TempConfigHome home;
+    fs::create_directories(home.config_dir());
+    const fs::path file = home.config_dir() / "Settings.toml";
+    write_text(file, "theme = \"Light\"\n");
+    fs::resize_file(file, std::uintmax_t{1} << 40);  // sparse: a terabyte on paper
+    ShellHarness shell;
+    EXPECT_EQ(shell.app.app_settings, SettingsConfig{});
+}
+
 TEST(AppConstruction, AFileInPlaceOfTheDirectoryIsLeftAlone) {
     TempConfigHome home;
     write_text(home.config_dir(), FULL_LIGHT_SETTINGS);
