@@ -17,6 +17,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/tests/e2e/x11_session.sh"
 
 take_screenshot() {
   app="$1" out="$2" page="$3" settle="$4" config="$5"
@@ -26,18 +27,10 @@ take_screenshot() {
   cd "$config"
   "$app" >"$config/stdout" 2>"$config/stderr" &
   pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window="$(xwininfo -name "Drovanix Quarven" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)"
-    [ -n "$window" ] && break
-    if ! kill -0 "$pid" 2>/dev/null; then
-      echo "the program ended before opening its window:" >&2
-      cat "$config/stderr" >&2
-      return 1
-    fi
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no window within 10 s" >&2; return 1; }
+  wait_for_window "$pid" 10 || case $? in
+    1) echo "the program ended before opening its window:" >&2; cat "$config/stderr" >&2; return 1 ;;
+    *) echo "no window within 10 s" >&2; return 1 ;;
+  esac
   # Wait for the first frames: the side menu's panel is no longer black.
   for _ in $(seq 100); do
     pixel="$(import -window "$window" -crop 1x1+5+700 txt:- 2>/dev/null | tail -n 1 || true)"
@@ -107,7 +100,7 @@ case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 config="$(mktemp -d)"
 xvfb=""
 cleanup() {
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_private_xvfb
   rm -rf "$config"
 }
 trap cleanup EXIT
@@ -119,12 +112,5 @@ auto_apply = false
 auto_apply_interval = 5
 TOML
 # A private X server on a display number it picks itself (safe to run several at once).
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$config/display" 2>"$config/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  grep -q '^[0-9]' "$config/display" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^[0-9]' "$config/display" || { echo "Xvfb did not start" >&2; cat "$config/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$config/display")"
+start_private_xvfb "$config" || { echo "Xvfb did not start" >&2; cat "$config/xvfb.log" >&2; exit 1; }
 take_screenshot "$app" "$out" "$page" "$settle" "$config" "${actions[@]}"

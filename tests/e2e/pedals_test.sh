@@ -13,6 +13,7 @@
 # Window coordinates below are those of the 1380 x 780 window, whose layout is fixed: the side
 # menu is 130 px wide, the throttle column's content spans x 982 to 1348.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 
 app="$(realpath "$1")" preload="$(realpath "$2")" closer="$(realpath "$3")" out="$4"
 mkdir -p "$out"
@@ -21,7 +22,7 @@ work="$(mktemp -d)"
 pid="" xvfb=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_private_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,16 +34,8 @@ fail() {
   exit 1
 }
 
-command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian package xvfb)"
 command -v xdotool >/dev/null || fail "xdotool is missing"
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The pedal set: throttle top 3 %, bottom 7 %, accuracy 9, curve 0 10 25 45 70 100; brake
 # bottom 6 %, accuracy 11, linear curve, 60 kg (18000 = 0x4650); clutch top 4 %, bottom 8 %,
@@ -60,14 +53,10 @@ QUARVEN_SIMHID_SCENARIO="$work/scenario.txt" QUARVEN_SIMHID_WRITE_LOG="$work/wri
   "$app" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 
-window=""
-for _ in $(seq 300); do
-  window="$(xwininfo -name "Drovanix Quarven" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)"
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before opening its window"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window within 30 s"
+wait_for_window "$pid" 30 || case $? in
+  1) fail "the program ended before opening its window" ;;
+  *) fail "no window within 30 s" ;;
+esac
 
 # The bytes of every write to the pedal set so far, one report per line ("03 04 00 ...").
 writes() { sed -n 's/^[0-9]* write \/dev\/hidraw7 [0-9-]* //p' "$work/writes.log" 2>/dev/null || true; }

@@ -7,6 +7,7 @@
 # APP is drovanix-quarven, CLOSER the x_close_window helper; the screenshot goes to
 # OUT_DIR/window.png.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 
 app="$(realpath "$1")" closer="$(realpath "$2")" out="$3"
 mkdir -p "$out"
@@ -15,23 +16,13 @@ work="$(mktemp -d)"
 pid="" xvfb=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  stop_private_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true; exit 1; }
 
-# A private X server on a display number it picks itself (no race with other X servers
-# started at the same time, as xvfb-run -a has).
-command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian package xvfb)"
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q '^[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 export XDG_CONFIG_HOME="$work/config"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
@@ -40,14 +31,10 @@ cd "$work"
 pid=$!
 
 # The window appears.
-window=""
-for _ in $(seq 300); do
-  window="$(xwininfo -name "Drovanix Quarven" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)"
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before opening its window"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled \"Drovanix Quarven\" within 30 s"
+wait_for_window "$pid" 30 || case $? in
+  1) fail "the program ended before opening its window" ;;
+  *) fail "no window titled \"Drovanix Quarven\" within 30 s" ;;
+esac
 
 info="$(xwininfo -id "$window" || true)"
 width="$(sed -n 's/^ *Width: //p' <<<"$info")"

@@ -1,0 +1,37 @@
+# Shared by the end-to-end tests and scripts/screenshot.sh (sourced, not run): a private X
+# server and the program's window.
+
+# start_private_xvfb DIR: starts Xvfb on a display number it picks itself (no race with other
+# X servers started at the same time, as xvfb-run -a has), exports DISPLAY and sets $xvfb to
+# the server's process id. Returns 1 when the server does not start; DIR/xvfb.log says why.
+start_private_xvfb() {
+  local dir="$1"
+  command -v Xvfb >/dev/null || { echo "Xvfb is missing (Debian package xvfb)" >"$dir/xvfb.log"; return 1; }
+  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    grep -q '^[0-9]' "$dir/display" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q '^[0-9]' "$dir/display" || return 1
+  export DISPLAY=":$(head -n 1 "$dir/display")"
+}
+
+# stop_private_xvfb: ends the server started by start_private_xvfb, if any.
+stop_private_xvfb() {
+  if [ -n "${xvfb:-}" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+}
+
+# wait_for_window PID SECONDS: sets $window to the id of the window titled "Drovanix Quarven".
+# Returns 1 when the program ends first, 2 when no window appears in time.
+wait_for_window() {
+  local pid="$1" seconds="$2"
+  window=""
+  for _ in $(seq $((seconds * 10))); do
+    window="$(xwininfo -name "Drovanix Quarven" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)"
+    [ -n "$window" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 2
+}
