@@ -124,7 +124,7 @@ void apply_line(const std::string& raw, std::vector<std::string>& paths) {
     const std::string& directive = tokens[0];
     if (directive == "device") {
         need(tokens, 4);
-        DeviceSpec spec{tokens[1], parse_id(tokens[2]), parse_id(tokens[3]), std::nullopt};
+        SimDevice identity{tokens[1], parse_id(tokens[2]), parse_id(tokens[3]), std::nullopt};
         Millis after{0};
         std::size_t i = 4;
         if (i < tokens.size() && tokens[i] == "after") {
@@ -141,10 +141,10 @@ void apply_line(const std::string& raw, std::vector<std::string>& paths) {
             const std::size_t start = text.find_first_not_of(" \t");
             const std::size_t end = text.find_last_not_of(" \t\r");
             text = start == std::string::npos ? "" : text.substr(start, end - start + 1);
-            spec.product = widen(text);
+            identity.product = widen(text);
         }
-        add_device(spec, after);
-        paths.push_back(spec.path);
+        add_device(identity, after);
+        paths.push_back(identity.path);
     } else if (directive == "respond") {
         need(tokens, 5);
         known(paths, tokens[1]);

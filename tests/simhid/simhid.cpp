@@ -66,7 +66,7 @@ struct ReadFault {
 };
 
 struct Device {
-    DeviceSpec spec;
+    SimDevice identity;
     Clock::time_point appear_at;
     std::optional<Clock::time_point> vanish_at;
     int open_failures = 0;  // -1: forever
@@ -132,7 +132,7 @@ void set_handle_error(hid_device_* dev, const std::wstring* text) {
 std::vector<std::shared_ptr<Device>> devices_at(State& s, const std::string& path) {
     std::vector<std::shared_ptr<Device>> found;
     for (auto& d : s.devices)
-        if (d->spec.path == path) found.push_back(d);
+        if (d->identity.path == path) found.push_back(d);
     return found;
 }
 
@@ -220,11 +220,11 @@ void reset() {
     s.changed.notify_all();
 }
 
-void add_device(const DeviceSpec& spec, Millis appear_after) {
+void add_device(const SimDevice& identity, Millis appear_after) {
     State& s = state();
     Lock lock(s.mutex);
     auto d = std::make_shared<Device>();
-    d->spec = spec;
+    d->identity = identity;
     d->appear_at = Clock::now() + appear_after;
     s.devices.push_back(std::move(d));
     s.changed.notify_all();
@@ -432,15 +432,15 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
     hid_device_info** tail = &head;
     for (auto& d : s.devices) {
         if (!d->present(now)) continue;
-        if (vendor_id != 0 && d->spec.vendor_id != vendor_id) continue;
-        if (product_id != 0 && d->spec.product_id != product_id) continue;
+        if (vendor_id != 0 && d->identity.vendor_id != vendor_id) continue;
+        if (product_id != 0 && d->identity.product_id != product_id) continue;
         auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
-        info->path = strdup(d->spec.path.c_str());
-        info->vendor_id = d->spec.vendor_id;
-        info->product_id = d->spec.product_id;
+        info->path = strdup(d->identity.path.c_str());
+        info->vendor_id = d->identity.vendor_id;
+        info->product_id = d->identity.product_id;
         info->serial_number = simhid::wide_copy(L"");
         info->manufacturer_string = simhid::wide_copy(L"");
-        info->product_string = d->spec.product ? simhid::wide_copy(*d->spec.product) : nullptr;
+        info->product_string = d->identity.product ? simhid::wide_copy(*d->identity.product) : nullptr;
         info->interface_number = 0;
         info->bus_type = HID_API_BUS_USB;
         *tail = info;
@@ -520,7 +520,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     Call call;
     call.time = Clock::now();
     call.function = "hid_write";
-    call.path = dev->device->spec.path;
+    call.path = dev->device->identity.path;
     call.length = length;
     if (data == nullptr) {
         simhid::unexpected(s, "hid_write with a NULL buffer");
@@ -575,7 +575,7 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device* dev, unsigned char*
     Call call;
     call.time = Clock::now();
     call.function = "hid_read_timeout";
-    call.path = dev->device->spec.path;
+    call.path = dev->device->identity.path;
     call.length = length;
     call.timeout_ms = milliseconds;
     if (milliseconds < 0) simhid::unexpected(s, "hid_read_timeout without a time-out");
@@ -649,7 +649,7 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev) {
     Call call;
     call.time = Clock::now();
     call.function = "hid_close";
-    call.path = dev->device->spec.path;
+    call.path = dev->device->identity.path;
     dev->closed = true;
     simhid::log_call(s, std::move(call));
     s.changed.notify_all();
@@ -664,7 +664,7 @@ HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* dev) {
     const wchar_t* text = nullptr;
     if (dev != nullptr) {
         if (!simhid::handle_usable(s, dev, "hid_error")) return nullptr;
-        call.path = dev->device->spec.path;
+        call.path = dev->device->identity.path;
         text = dev->has_error ? dev->error.c_str() : simhid::kSuccess;
     } else {
         text = s.global_has_error ? s.global_error.c_str() : simhid::kSuccess;

@@ -31,7 +31,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::milliseconds;
 
-struct DeviceSpec {
+struct SimDevice {
     std::string path;
     std::uint16_t vendor_id = 0;
     std::uint16_t product_id = 0;
@@ -63,7 +63,7 @@ struct Call {
 void reset();
 
 // Plug a device in, optionally only after a delay. Devices enumerate in the order they were added.
-void add_device(const DeviceSpec& spec, Millis appear_after = Millis{0});
+void add_device(const SimDevice& identity, Millis appear_after = Millis{0});
 // Unplug now (or after a delay): it leaves the enumeration, and reads on open handles return -1
 // with the disconnect text. A device added again with the same path is a new device.
 void remove_device(const std::string& path, Millis after = Millis{0});

@@ -14,14 +14,14 @@ inline const std::string kPedals = "/dev/hidraw-pedals";
 inline const std::string kHandbrake = "/dev/hidraw-handbrake";
 inline const std::string kButtonBox = "/dev/hidraw-buttonbox";
 
-inline simhid::DeviceSpec pedals_device(std::optional<std::wstring> product = std::nullopt,
+inline simhid::SimDevice pedals_device(std::optional<std::wstring> product = std::nullopt,
                                         const std::string& path = kPedals) {
     return {path, 0x5487, 0x5401, std::move(product)};
 }
-inline simhid::DeviceSpec handbrake_device(std::optional<std::wstring> product = std::nullopt) {
+inline simhid::SimDevice handbrake_device(std::optional<std::wstring> product = std::nullopt) {
     return {kHandbrake, 0x5479, 0x5402, std::move(product)};
 }
-inline simhid::DeviceSpec button_box_device(std::optional<std::wstring> product = std::nullopt) {
+inline simhid::SimDevice button_box_device(std::optional<std::wstring> product = std::nullopt) {
     return {kButtonBox, 0x5487, 0x5402, std::move(product)};
 }
 
