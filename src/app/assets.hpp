@@ -4,10 +4,14 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace quarven {
 
 // The bytes of an embedded file; empty when the key is unknown.
 std::span<const unsigned char> embedded_asset(std::string_view key);
+
+// The bytes of every embedded picture (the font excluded).
+std::vector<std::span<const unsigned char>> embedded_pictures();
 
 }  // namespace quarven

@@ -34,41 +34,63 @@ ImFontConfig font_config(float size, const char* name) {
 
 }  // namespace
 
-void install_fonts(ImGuiIO& io) {
-    ImFontAtlas* atlas = io.Fonts;
-    for (const ImFont* font : atlas->Fonts) {
-        if (is_monospace(font)) return;  // already installed on this atlas
+namespace {
+
+bool holds_interface_fonts(const ImFontAtlas& atlas) {
+    for (const ImFontConfig& cfg : atlas.ConfigData) {
+        if (std::strcmp(cfg.Name, MONOSPACE_NAME) == 0) return true;
     }
+    return false;
+}
+
+void add_interface_fonts(ImFontAtlas& atlas) {
     const std::span<const unsigned char> ttf = embedded_asset("Montserrat");
     // stb_truetype reads the bytes in place and never writes them.
     void* data = const_cast<unsigned char*>(ttf.data());
     const int data_size = static_cast<int>(ttf.size());
     g_montserrat = !ttf.empty();
-
-    ImFont* body = nullptr;
     for (const float size : FONT_SIZES) {
         char name[40];
         std::snprintf(name, sizeof(name), "Montserrat %g px", static_cast<double>(size));
         ImFontConfig cfg = font_config(size, name);
-        ImFont* font = nullptr;
         if (g_montserrat) {
-            font = atlas->AddFontFromMemoryTTF(data, data_size, size, &cfg, GLYPH_RANGES);
+            atlas.AddFontFromMemoryTTF(data, data_size, size, &cfg, GLYPH_RANGES);
         } else {
-            font = atlas->AddFontDefault(&cfg);
+            atlas.AddFontDefault(&cfg);
         }
-        if (size == BODY_FONT_SIZE) body = font;
     }
-
     ImFontConfig mono = font_config(MONOSPACE_FONT_SIZE, MONOSPACE_NAME);
     mono.OversampleH = 1;
     mono.PixelSnapH = true;
-    atlas->AddFontDefault(&mono);
+    atlas.AddFontDefault(&mono);
     if (g_montserrat) {
         ImFontConfig merge = font_config(MONOSPACE_FONT_SIZE, MONOSPACE_NAME);
         merge.MergeMode = true;
-        atlas->AddFontFromMemoryTTF(data, data_size, MONOSPACE_FONT_SIZE, &merge, GLYPH_RANGES);
+        atlas.AddFontFromMemoryTTF(data, data_size, MONOSPACE_FONT_SIZE, &merge, GLYPH_RANGES);
     }
-    io.FontDefault = body;
+}
+
+ImFont* body_font(const ImFontAtlas& atlas) {
+    for (const ImFontConfig& cfg : atlas.ConfigData) {
+        if (!cfg.MergeMode && cfg.SizePixels == BODY_FONT_SIZE && std::strcmp(cfg.Name, MONOSPACE_NAME) != 0) {
+            return cfg.DstFont;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void install_fonts(ImGuiIO& io) {
+    if (!holds_interface_fonts(*io.Fonts)) add_interface_fonts(*io.Fonts);
+    io.FontDefault = body_font(*io.Fonts);
+}
+
+void build_font_atlas(ImFontAtlas& atlas) {
+    if (!holds_interface_fonts(atlas)) add_interface_fonts(atlas);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
 }
 
 bool montserrat_installed() { return g_montserrat; }

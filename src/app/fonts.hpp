@@ -16,9 +16,14 @@ inline constexpr float MONOSPACE_FONT_SIZE = 13.0f;
 
 // Adds the font at every size and the monospace font to the atlas of io and makes the body
 // size the default. Without the embedded font (a build without assets) ImGui's own font
-// stands in at the same sizes, so layouts keep their measures. Does nothing on an atlas that
-// already holds them.
+// stands in at the same sizes, so layouts keep their measures. An atlas that already holds
+// them (see build_font_atlas) only gets its body font made the default.
 void install_fonts(ImGuiIO& io);
+
+// Adds the same fonts to an atlas that no ImGui context uses yet and rasterises them. Takes a
+// good part of the start-up time, so the window's start-up runs it on a second thread while the
+// window system starts, then gives the atlas to the context.
+void build_font_atlas(ImFontAtlas& atlas);
 
 // Whether the embedded Montserrat was found and installed by install_fonts.
 bool montserrat_installed();

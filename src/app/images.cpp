@@ -27,12 +27,28 @@ std::map<std::string, CachedImage, std::less<>>& cache() {
 
 std::uintptr_t g_next_placeholder = 0x1000;
 
+// Pictures decoded ahead of use, by the address of their embedded bytes; taken out when used.
+std::map<const unsigned char*, RgbaImage>& decoded_ahead() {
+    static auto* pictures = new std::map<const unsigned char*, RgbaImage>();  // never destroyed
+    return *pictures;
+}
+
+bool decode_embedded(std::span<const unsigned char> bytes, RgbaImage& rgba) {
+    auto& ahead = decoded_ahead();
+    if (auto it = ahead.find(bytes.data()); it != ahead.end()) {
+        rgba = std::move(it->second);
+        ahead.erase(it);
+        return true;
+    }
+    return decode_rgba(bytes.data(), bytes.size(), rgba, nullptr);
+}
+
 CachedImage load(std::string_view key) {
     CachedImage entry;
     const std::span<const unsigned char> bytes = embedded_asset(key);
     if (bytes.empty()) return entry;
     RgbaImage rgba;
-    if (!decode_rgba(bytes.data(), bytes.size(), rgba, nullptr)) return entry;
+    if (!decode_embedded(bytes, rgba)) return entry;
     entry.image.width = static_cast<float>(rgba.width);
     entry.image.height = static_cast<float>(rgba.height);
     if (SDL_GL_GetCurrentContext() != nullptr) {
@@ -72,6 +88,14 @@ bool decode_rgba(const unsigned char* data, std::size_t size, RgbaImage& out, co
     out.pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     stbi_image_free(pixels);
     return true;
+}
+
+void decode_pictures_ahead() {
+    auto& ahead = decoded_ahead();
+    for (const std::span<const unsigned char> bytes : embedded_pictures()) {
+        RgbaImage rgba;
+        if (decode_rgba(bytes.data(), bytes.size(), rgba, nullptr)) ahead.emplace(bytes.data(), std::move(rgba));
+    }
 }
 
 Image image_for(std::string_view key) {

@@ -19,6 +19,11 @@ struct Image {
 // is still decoded for its size and given a placeholder texture id.
 Image image_for(std::string_view key);
 
+// Decodes every embedded picture ahead of use, so that the first frames only upload them.
+// Start-up runs it on a second thread while the window system starts; it must have returned
+// before the first call of image_for.
+void decode_pictures_ahead();
+
 // Deletes the uploaded textures and forgets every picture. Called before the OpenGL context
 // goes away; later calls of image_for decode again.
 void release_images();

@@ -8,10 +8,13 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "app/fonts.hpp"
+#include "app/images.hpp"
 #include "app/theme.hpp"
 
 namespace quarven {
@@ -90,6 +93,14 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_name.c_str(), 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
+    // The fonts are rasterised and the pictures decoded on a second thread while the window
+    // system starts; the thread is joined before either is used, and on every early return.
+    auto font_atlas = std::make_unique<ImFontAtlas>();
+    std::jthread font_builder([atlas = font_atlas.get()] {
+        build_font_atlas(*atlas);
+        decode_pictures_ahead();
+    });
+
     if (Result<void> video = init_video(); !video.ok()) return video;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
@@ -134,7 +145,8 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
     const int refresh = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 60;
 
     IMGUI_CHECKVERSION();
-    ImGuiContext* context = ImGui::CreateContext();
+    font_builder.join();
+    ImGuiContext* context = ImGui::CreateContext(font_atlas.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no state file between runs
     io.LogFilename = nullptr;

@@ -3,6 +3,7 @@
 // give nothing.
 
 #include "app/assets.hpp"
+#include "app/images.hpp"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -132,6 +133,22 @@ TEST(EmbeddedAssets, EmbedsTheFilesOfTheAssetsFolder) {
         }
     }
     EXPECT_EQ(on_disk, listed);
+}
+
+TEST(EmbeddedAssets, PicturesDecodedAheadAreTheOnesShown) {
+    EXPECT_EQ(embedded_pictures().size(), std::size(PICTURE_KEYS));
+    release_images();
+    decode_pictures_ahead();
+    for (const auto& entry : PICTURE_KEYS) {
+        SCOPED_TRACE(entry.key);
+        const Image image = image_for(entry.key);
+        EXPECT_NE(image.texture, nullptr);
+        if (!entry.aspect_only) {
+            EXPECT_EQ(image.width, static_cast<float>(entry.width));
+            EXPECT_EQ(image.height, static_cast<float>(entry.height));
+        }
+    }
+    release_images();
 }
 
 TEST(EmbeddedAssets, KeysAreMatchedOnThePathAfterTheLastAssetsFolder) {
