@@ -8,6 +8,7 @@
 #include "app/frame.hpp"
 #include "pages/pedals_panels.hpp"
 #include "widgets/toolbar.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -83,20 +84,20 @@ void print_error_line(std::string_view prefix, std::string_view message) {
 Report commit_report() { return build_commit_report(); }
 
 void show_device_page(DevicePageView view, PageActions& actions, const std::function<void()>& body) {
-    add_vertical_space(20.0f);
+    vertical_space(20.0f);
     // Toolbar and separator stand at the same height on every device page: the spaces between
     // them are exactly these, without the style's spacing between items.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
     show_page_toolbar(PageToolbar{view.countdown_seconds, std::move(view.device_name), set_flag_callback(actions.reset),
                                   set_flag_callback(actions.apply), std::move(view.on_calibrate), view.connected,
                                   view.has_changes});
-    add_vertical_space(10.0f);
+    vertical_space(10.0f);
     page_separator();
     ImGui::PopStyleVar();
-    add_vertical_space(15.0f);
+    vertical_space(15.0f);
 
     body();
-    add_vertical_space(20.0f);
+    vertical_space(20.0f);
 
     show_profile_table(ProfileTableArgs{std::move(view.current_name), std::move(view.profiles),
                                         set_flag_callback(actions.save), set_flag_callback(actions.remove),

@@ -9,6 +9,7 @@
 #include "widgets/channel_widgets.hpp"
 #include "widgets/custom_slider.hpp"
 #include "widgets/interactive_graph.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -26,28 +27,28 @@ void handbrake_panel(const HandbrakeStatus& status, HandBrakeChannelConfig& chan
     ImGui::SetCursorScreenPos(ImVec2(row.x + COLUMN_GAP, row.y));
     channel_column("Handbrake", width, [&] {
         handbrake_panel_header("Handbrake", colors.title, channel);
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
         show_curve_graph("Handbrake", channel);
-        add_vertical_space(20.0f);
+        vertical_space(20.0f);
         edit_as_float(channel.max_force, [](float& v) { max_force_editor(v); });
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
         edit_as_float(channel.bottom_dz,
                       [](float& v) { custom_slider(v, SliderRange{0.0f, 50.0f}, "Bottom Deadzone", "%"); });
         record_control_area("Handbrake", "Bottom Deadzone", last_slider_area());
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
         edit_as_float(channel.filter_level,
                       [](float& v) { custom_slider(v, SliderRange{0.0f, 25.0f}, "Accuracy Levels", ""); });
         record_control_area("Handbrake", "Accuracy Levels", last_slider_area());
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
         const std::optional<ImU32> knob =
             status.button_pressed ? std::optional<ImU32>(TRIGGER_PRESSED_KNOB) : std::nullopt;
         edit_as_float(channel.button_trigger,
                       [&](float& v) { custom_slider(v, SliderRange{0.0f, 100.0f}, "Trigger Point", "%", knob); });
         record_control_area("Handbrake", "Trigger Point", last_slider_area());
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
         input_level_bar(static_cast<float>(status.live_levels[0] / 65535.0),
                         static_cast<float>(status.live_levels[1] / 65535.0));
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
     });
     ImGui::PopStyleVar();
 }

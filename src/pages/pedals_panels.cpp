@@ -119,12 +119,6 @@ ChannelColors channel_colors(bool dark) {
                          rgb_hex(0xE6E6E6), ACCENT_COLOR,      ACCENT_COLOR};
 }
 
-void add_vertical_space(float px) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->DC.CursorPos.y += px;
-    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
-}
-
 void page_separator() {
     // The toolkit's separator: 6 px high, a 1 px line across the whole width in its middle.
     constexpr float spacing = 6.0f;
@@ -202,7 +196,7 @@ void pedal_channel_panels(const PedalsStatus& status, PedalChannelConfig& thrott
         ImGui::SetCursorScreenPos(ImVec2(x, row.y));
         channel_column(column.title, width, [&] {
             pedal_panel_header(column.title, colors.title, column.channel);
-            add_vertical_space(10.0f);
+            vertical_space(10.0f);
             pedal_channel_panel(column.title, column.channel, status);
         });
         x += width;
@@ -215,28 +209,28 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
     const ChannelColors colors = channel_colors(visuals_dark());
 
     show_curve_graph(title, channel);
-    add_vertical_space(10.0f);
+    vertical_space(10.0f);
 
     if (brake) {
         if (channel.max_force) {
             edit_as_float(*channel.max_force, [](float& v) { max_force_editor(v); });
         }
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
     } else {
-        add_vertical_space(34.0f);
+        vertical_space(34.0f);
     }
 
     edit_as_float(channel.filter_level,
                   [](float& v) { custom_slider(v, SliderRange{0.0f, 25.0f}, "Accuracy Levels", ""); });
     record_last_item_bottom(title, "Accuracy Levels", SLIDER_DRAG_HEIGHT);
-    add_vertical_space(10.0f);
+    vertical_space(10.0f);
 
     if (brake) {
-        add_vertical_space(2.0f);
+        vertical_space(2.0f);
         edit_as_float(channel.bottom_dz,
                       [](float& v) { custom_slider(v, SliderRange{0.0f, 50.0f}, "Bottom Deadzone", "%"); });
         record_last_item_bottom(title, "Bottom Deadzone", SLIDER_DRAG_HEIGHT);
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
     } else {
         float lower = static_cast<float>(channel.bottom_dz);
         float upper = 100.0f - static_cast<float>(channel.top_dz);
@@ -246,7 +240,7 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
         record_last_item_bottom(title, "Deadzones", DEADZONE_DRAG_HEIGHT);
         if (!(lower == lower_before)) channel.bottom_dz = saturating_u32(lower);
         if (!(upper == upper_before)) channel.top_dz = saturating_u32(100.0 - static_cast<double>(upper));
-        add_vertical_space(10.0f);
+        vertical_space(10.0f);
     }
 
     // The column's two live readings: throttle 0 and 3, brake 1 and 4, clutch 2 and 5.
@@ -258,7 +252,7 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
         second = static_cast<float>(status.live_levels[static_cast<std::size_t>(index) + 3] / 65535.0);
     }
     input_level_bar(first, second);
-    add_vertical_space(5.0f);
+    vertical_space(5.0f);
 }
 
 float deadzone_value_at(float x, float left, float right, float range_min, float range_max) {

@@ -43,9 +43,6 @@ struct ChannelColors {
 };
 ChannelColors channel_colors(bool dark);
 
-// Moves the cursor down by exactly `px` (a space in a vertical layout).
-void add_vertical_space(float px);
-
 // The toolkit's default separator: 6 px high, a 1 px line across the window in its middle.
 void page_separator();
 
