@@ -18,14 +18,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 app="$(realpath "$1")" preload="$(realpath "$2")" closer="$(realpath "$3")" out="$4"
 mkdir -p "$out"
 out="$(realpath "$out")"
-work="$(mktemp -d)"
-pid="" xvfb=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  stop_private_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+start_e2e_session
 fail() {
   echo "FAIL: $*"
   echo "--- writes"; cat "$work/writes.log" 2>/dev/null || true

@@ -12,14 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 app="$(realpath "$1")" closer="$(realpath "$2")" out="$3"
 mkdir -p "$out"
 out="$(realpath "$out")"
-work="$(mktemp -d)"
-pid="" xvfb=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  stop_private_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+start_e2e_session
 fail() { echo "FAIL: $*"; echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true; exit 1; }
 
 start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

@@ -35,3 +35,17 @@ wait_for_window() {
   done
   return 2
 }
+
+# start_e2e_session: makes the test's scratch directory $work and, on exit, ends the program
+# ($pid, when set), the X server and removes $work.
+start_e2e_session() {
+  work="$(mktemp -d)"
+  pid="" xvfb=""
+  trap end_e2e_session EXIT
+}
+
+end_e2e_session() {
+  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  stop_private_xvfb
+  rm -rf "$work"
+}
