@@ -1,6 +1,8 @@
 #include "usb/matching.hpp"
 
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "config/profile_store.hpp"
 #include "config/toml_form.hpp"
@@ -10,13 +12,12 @@ namespace quarven {
 
 namespace {
 
-// The stored text of a listed profile, only when it is a regular file that reads: never the
-// store's built-in text for a file that vanished in the meantime.
-std::optional<std::string> stored_text(const std::filesystem::path& profiles_dir, DeviceKind kind,
-                                       const std::string& name) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(profile_path(profiles_dir, kind, name), ec)) return std::nullopt;
-    Result<std::string> text = read_profile_text(profiles_dir, kind, name);
+// The stored text of a listed profile, read once, here: a file that vanished or changed into
+// something other than a regular file since it was listed gives no text. Never the store's
+// built-in text, which stands in for a missing file when a profile is loaded.
+std::optional<std::string> stored_text(const std::filesystem::path& file, const BeforeProfileRead& before_read) {
+    if (before_read) before_read(file);
+    Result<std::string> text = read_text_file(file);
     if (!text) return std::nullopt;
     return std::move(text).value();
 }
@@ -32,9 +33,9 @@ bool same_device_config(const HandBrakeConfig& stored, const HandBrakeChannelCon
 
 template <typename Device, typename Parse>
 std::string first_matching(const Device& device, const std::filesystem::path& profiles_dir, DeviceKind kind,
-                           Parse parse) {
+                           Parse parse, const BeforeProfileRead& before_read) {
     for (const std::string& name : list_profiles(profiles_dir, kind)) {
-        const auto text = stored_text(profiles_dir, kind, name);
+        const auto text = stored_text(profile_path(profiles_dir, kind, name), before_read);
         if (!text) continue;
         auto parsed = parse(*text);
         if (parsed && same_device_config(parsed.value(), device)) return name;
@@ -44,12 +45,14 @@ std::string first_matching(const Device& device, const std::filesystem::path& pr
 
 }  // namespace
 
-std::string match_device_profile(const PedalsConfigReport& device, const std::filesystem::path& profiles_dir) {
-    return first_matching(device, profiles_dir, DeviceKind::Pedals, parse_pedals_config);
+std::string match_device_profile(const PedalsConfigReport& device, const std::filesystem::path& profiles_dir,
+                                 const BeforeProfileRead& before_read) {
+    return first_matching(device, profiles_dir, DeviceKind::Pedals, parse_pedals_config, before_read);
 }
 
-std::string match_device_profile(const HandBrakeChannelConfig& device, const std::filesystem::path& profiles_dir) {
-    return first_matching(device, profiles_dir, DeviceKind::Handbrake, parse_handbrake_config);
+std::string match_device_profile(const HandBrakeChannelConfig& device, const std::filesystem::path& profiles_dir,
+                                 const BeforeProfileRead& before_read) {
+    return first_matching(device, profiles_dir, DeviceKind::Handbrake, parse_handbrake_config, before_read);
 }
 
 std::string find_button_box_profile(std::uint8_t slot, const std::filesystem::path& profiles_dir) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <optional>
 
 #include "config/profile_store.hpp"
@@ -188,6 +191,48 @@ TEST_F(ProfileMatching, UnreadableOrBrokenProfilesAreSkipped) {
     EXPECT_EQ(match_device_profile(device, dir_.path()), "Unsaved Profile");
     device.button_trigger = 9;
     EXPECT_EQ(match_device_profile(device, dir_.path()), "Trigger9");
+}
+
+TEST(ProfileMatchingRace, AFileChangedJustBeforeItIsReadCountsAsItIsThen) {
+    // The device holds the built-in values, which the store stands in for a missing file when a
+    // profile is loaded. The listed profile holds other values; at the moment matching reads it,
+    // the file is removed or replaced. Only a file that then reads and equals the device names it.
+    namespace fs = std::filesystem;
+    const HandBrakeChannelConfig device{5, 5, 20, 0, {0, 20, 40, 60, 80, 100}, 5, {}, {}, {}};
+    HandbrakeText other;
+    other.button_trigger = 9;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& f) { fs::remove(f); }, "Unsaved Profile"},
+        {"replaced by a directory", [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         "Unsaved Profile"},
+        {"replaced by a FIFO", [](const fs::path& f) {
+             fs::remove(f);
+             ::mkfifo(f.c_str(), 0666);
+         }, "Unsaved Profile"},
+        {"cut short", [](const fs::path& f) { write_file(f, "[handbrake]\nmax_force = 5\n"); }, "Unsaved Profile"},
+        {"rewritten with the device's values", [](const fs::path& f) { write_file(f, handbrake_profile_text({})); },
+         "Listed"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path file = dir.path() / "handbrake" / "Listed.toml";
+        write_file(file, handbrake_profile_text(other));
+        std::vector<fs::path> seen;
+        const auto change = [&](const fs::path& about_to_read) {
+            seen.push_back(about_to_read);
+            c.change(about_to_read);
+        };
+        EXPECT_EQ(match_device_profile(device, dir.path(), change), c.name) << c.what;
+        EXPECT_EQ(seen, std::vector<fs::path>{file}) << c.what;
+    }
 }
 
 }  // namespace
