@@ -145,6 +145,25 @@ std::vector<std::string> list_button_box_profiles(const fs::path& profiles_dir) 
     return names;
 }
 
+// Longer chains of symbolic links are refused, as the system refuses them when opening a file.
+constexpr int kMaxLinkHops = 40;
+
+// The file that a write to `path` replaces: `path` itself, or the file that its chain of
+// symbolic links ends at, which need not exist yet (a dangling link gets its target created).
+// A path that cannot be examined is returned as it is; opening beside it reports the reason.
+Result<fs::path> link_target(const fs::path& path) {
+    fs::path target = path;
+    for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::error_code ec;
+        const fs::path link = fs::read_symlink(target, ec);
+        if (ec) return make_error(ec.message());
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return errno_error(ELOOP);
+}
+
 // Writes all of `text` to `fd`, retrying on short writes and interruptions.
 bool write_all(int fd, std::string_view text) {
     std::size_t done = 0;
@@ -281,11 +300,15 @@ Result<void> delete_profile(const fs::path& profiles_dir, DeviceKind kind, std::
 
 Result<void> write_file_atomically(const fs::path& path, std::string_view text) {
     static std::atomic<unsigned> counter{0};
-    fs::path dir = path.parent_path();
+    // A link stays a link: the file it leads to is the one replaced.
+    const Result<fs::path> resolved = link_target(path);
+    if (!resolved) return make_error(resolved.error());
+    const fs::path& target = resolved.value();
+    fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
 
-    // The temporary file sits beside the target so that the rename stays within one file
-    // system; its name never ends in ".toml", so a listing never shows it.
+    // The temporary file sits beside the file it replaces so that the rename stays within one
+    // file system; its name never ends in ".toml", so a listing never shows it.
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -302,16 +325,17 @@ Result<void> write_file_atomically(const fs::path& path, std::string_view text) 
     };
 
     if (!write_all(fd, text)) return fail(errno);
-    // A file that is replaced keeps its permission bits, as if it had been truncated in place.
+    // A file that is replaced keeps its permission bits, as if it had been truncated in place;
+    // setuid, setgid and sticky bits are not carried over (a write in place drops them too).
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        (void)::fchmod(fd, existing.st_mode & 07777);
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        (void)::fchmod(fd, existing.st_mode & 0777);
     }
     if (::fsync(fd) != 0) return fail(errno);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail(errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
 
     // Make the rename itself durable; a failure here does not undo the write.
     const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

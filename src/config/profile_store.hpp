@@ -49,7 +49,9 @@ Result<std::string> save_profile(const std::filesystem::path& profiles_dir, Devi
 Result<void> delete_profile(const std::filesystem::path& profiles_dir, DeviceKind kind, std::string_view name);
 
 // Writes the file atomically (temporary file in the same directory, flushed, renamed over the
-// target), mode 0666 before the umask. Used for profiles and "Settings.toml".
+// target), mode 0666 before the umask; a replaced file keeps its 0777 permission bits. A symbolic
+// link stays one: the file it leads to is written, in that file's directory, and created when
+// missing. Used for profiles and "Settings.toml".
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace quarven

@@ -336,6 +336,96 @@ TEST_F(ProfileStore, WriteFileAtomicallyKeepsTheOldFileWhenTheTargetDirectoryIsG
     EXPECT_EQ(entries(tmp_.path()), std::set<std::string>{"Settings.toml"});
 }
 
+TEST_F(ProfileStore, ALinkedFileStaysALinkAndItsTargetGetsTheText) {
+    // Configuration kept in a dotfiles folder and linked in: Settings.toml by a relative link,
+    // a profile by an absolute one, another through a chain of two links.
+    const fs::path dotfiles = tmp_.path() / "dotfiles";
+    write_text(dotfiles / "Settings.toml", "old settings");
+    write_text(dotfiles / "Race.toml", "old race");
+    write_text(dotfiles / "Wet.toml", "old wet");
+    ASSERT_EQ(::chmod((dotfiles / "Race.toml").c_str(), 0600), 0);
+    const fs::path settings = tmp_.path() / "Settings.toml";
+    fs::create_symlink("dotfiles/Settings.toml", settings);
+    fs::create_directories(kind_dir(DeviceKind::Pedals));
+    fs::create_symlink(dotfiles / "Race.toml", kind_dir(DeviceKind::Pedals) / "Race.toml");
+    fs::create_symlink("Wet.toml", dotfiles / "WetLink.toml");
+    fs::create_symlink("../../dotfiles/WetLink.toml", kind_dir(DeviceKind::Pedals) / "Wet.toml");
+
+    ASSERT_TRUE(write_file_atomically(settings, "new settings").ok());
+    ASSERT_TRUE(save_profile(profiles(), DeviceKind::Pedals, "Race", "new race").ok());
+    ASSERT_TRUE(save_profile(profiles(), DeviceKind::Pedals, "Wet", "new wet").ok());
+
+    EXPECT_EQ(fs::read_symlink(settings), "dotfiles/Settings.toml");
+    EXPECT_EQ(fs::read_symlink(kind_dir(DeviceKind::Pedals) / "Race.toml"), dotfiles / "Race.toml");
+    EXPECT_EQ(fs::read_symlink(kind_dir(DeviceKind::Pedals) / "Wet.toml"), "../../dotfiles/WetLink.toml");
+    EXPECT_EQ(fs::read_symlink(dotfiles / "WetLink.toml"), "Wet.toml");
+    EXPECT_EQ(read_text(dotfiles / "Settings.toml"), "new settings");
+    EXPECT_EQ(read_text(dotfiles / "Race.toml"), "new race");
+    EXPECT_EQ(read_text(dotfiles / "Wet.toml"), "new wet");
+    EXPECT_EQ(mode_of(dotfiles / "Race.toml"), 0600u);  // the target's own mode
+    EXPECT_EQ(entries(dotfiles), (std::set<std::string>{"Settings.toml", "Race.toml", "Wet.toml", "WetLink.toml"}));
+    EXPECT_EQ(entries(kind_dir(DeviceKind::Pedals)), (std::set<std::string>{"Race.toml", "Wet.toml"}));
+
+    // A dangling link gets its target created, the default slot's file of the button box too.
+    fs::create_directories(kind_dir(DeviceKind::ButtonBox));
+    fs::create_symlink(dotfiles / "Slot255.toml", kind_dir(DeviceKind::ButtonBox) / "255-Default.toml");
+    fs::create_symlink("../../dotfiles/Night.toml", kind_dir(DeviceKind::ButtonBox) / "7-Night.toml");
+    EXPECT_EQ(list_profiles(profiles(), DeviceKind::ButtonBox), (std::vector<std::string>{"255-Default", "7-Night"}));
+    ASSERT_TRUE(save_profile(profiles(), DeviceKind::ButtonBox, "7-Night", "night").ok());
+    EXPECT_EQ(read_text(dotfiles / "Slot255.toml"), DEFAULT_BUTTON_BOX_PROFILE);
+    EXPECT_EQ(read_text(dotfiles / "Night.toml"), "night");
+    EXPECT_EQ(mode_of(dotfiles / "Night.toml"), 0644u);
+    EXPECT_TRUE(fs::is_symlink(kind_dir(DeviceKind::ButtonBox) / "255-Default.toml"));
+    EXPECT_TRUE(fs::is_symlink(kind_dir(DeviceKind::ButtonBox) / "7-Night.toml"));
+    EXPECT_EQ(entries(kind_dir(DeviceKind::ButtonBox)), (std::set<std::string>{"255-Default.toml", "7-Night.toml"}));
+}
+
+TEST_F(ProfileStore, AWriteThroughALinkThatFailsLeavesNoTemporary) {
+    const fs::path dotfiles = tmp_.path() / "dotfiles";
+    fs::create_directories(dotfiles / "Busy.toml" / "inside");
+    fs::create_directories(kind_dir(DeviceKind::Pedals));
+    const fs::path dir = kind_dir(DeviceKind::Pedals);
+    struct Case {
+        const char* name;
+        fs::path link_to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Busy", dotfiles / "Busy.toml", "Is a directory"},               // the rename fails
+        {"Gone", tmp_.path() / "nowhere" / "Gone.toml", "No such file or directory"},
+        {"Loop", "Loop.toml", "Too many levels of symbolic links"},      // a link to itself
+    };
+    for (const Case& c : cases) fs::create_symlink(c.link_to, dir / (std::string(c.name) + ".toml"));
+    for (const Case& c : cases) {
+        const auto saved = save_profile(profiles(), DeviceKind::Pedals, c.name, "new");
+        ASSERT_FALSE(saved.ok()) << c.name;
+        EXPECT_EQ(saved.error(), c.error) << c.name;
+        EXPECT_TRUE(fs::is_symlink(dir / (std::string(c.name) + ".toml"))) << c.name;
+    }
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"Busy.toml", "Gone.toml", "Loop.toml"}));
+    EXPECT_EQ(entries(dotfiles), std::set<std::string>{"Busy.toml"});
+    EXPECT_EQ(entries(dotfiles / "Busy.toml"), std::set<std::string>{"inside"});
+}
+
+TEST_F(ProfileStore, ARewriteKeepsOnlyThePermissionBits) {
+    struct Case {
+        mode_t before, after;
+    };
+    const Case cases[] = {
+        {04777, 0777}, {02755, 0755}, {01777, 0777}, {07640, 0640}, {0600, 0600}, {0777, 0777},
+    };
+    const fs::path file = kind_dir(DeviceKind::Handbrake) / "Race.toml";
+    for (const Case& c : cases) {
+        write_text(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+        ASSERT_EQ(mode_of(file), c.before);
+        ASSERT_TRUE(save_profile(profiles(), DeviceKind::Handbrake, "Race", "new").ok());
+        EXPECT_EQ(read_text(file), "new");
+        EXPECT_EQ(mode_of(file), c.after) << std::oct << c.before;
+        fs::remove(file);
+    }
+}
+
 TEST_F(ProfileStore, ReadingRefusesWhatIsNotARegularUtf8File) {
     put(DeviceKind::Pedals, "Good.toml", "caf\xC3\xA9");
     EXPECT_EQ(read_profile_text(profiles(), DeviceKind::Pedals, "Good").value(), "caf\xC3\xA9");
