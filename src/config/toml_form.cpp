@@ -270,51 +270,166 @@ SettingsConfig read_settings(const toml::node& node) {
     return s;
 }
 
-// toml++ walks and frees nested tables recursively, so a key path tens of thousands of tables
-// deep ("[a.a.a...]" in a file of a few hundred kilobytes) would overflow the stack. Every level
-// of nesting takes a '.', a '[' or a '{' outside strings and comments, and a profile or the
-// settings holds a handful of them; a text with more than this many is refused before it is
-// parsed.
-constexpr std::size_t kMaxNestingMarks = 1024;
+// toml++ parses nested arrays and inline tables recursively and frees every nested table
+// recursively, so a text that nests tens of thousands of levels deep ("[a.a.a...]" in a file of
+// a few hundred kilobytes) would overflow the stack. A text that nests deeper than this is
+// refused before it is parsed. A record needs three levels (a table, a key, the curve array in
+// it; the array form of a channel four); arrays of tables along a header's path can at most
+// double the depth measured here.
+constexpr std::size_t kMaxNestingDepth = 128;
 
-// The '.', '[' and '{' characters outside strings and comments. Strings and comments are skipped
-// as TOML delimits them; where the text is not TOML, the parser stops no later than this does.
-std::size_t nesting_marks(std::string_view text) {
-    std::size_t marks = 0;
-    std::size_t i = 0;
-    const auto at = [&](std::string_view s) { return text.substr(i, s.size()) == s; };
-    const auto step = [&](std::size_t n) { i = std::min(i + n, text.size()); };
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '#') {
-            i = std::min(text.find('\n', i), text.size());
-        } else if (c == '"' || c == '\'') {
-            const bool basic = c == '"';  // backslash escapes apply
-            const std::string_view triple = basic ? R"(""")" : "'''";
-            if (at(triple)) {
-                step(3);
-                while (i < text.size() && !at(triple)) step(basic && text[i] == '\\' ? 2 : 1);
-                step(3);
-                // Up to two more quotes close it too: they end the content ("""a""""" is a"").
-                for (int extra = 0; extra < 2 && i < text.size() && text[i] == c; ++extra) step(1);
+// Measures how deep a text nests, as TOML delimits its parts: the key path of the current table
+// header, plus the dotted key path of each key under it, plus one level for every array or inline
+// table still open, plus the key paths inside those inline tables. Strings and comments nest
+// nothing. Where the text is not TOML, the parser stops no later than this does, so only the
+// TOML before that point needs to be measured right. Width costs nothing: any number of keys,
+// tables or array elements side by side stays at their own depth.
+class NestingDepth {
+public:
+    explicit NestingDepth(std::string_view text) : text_(text) {}
+
+    // True when no part of the text nests deeper than `limit`; stops at the first that does.
+    bool within(std::size_t limit) {
+        while (i_ < text_.size() && deepest_ <= limit) {
+            const char c = text_[i_];
+            if (c == ' ' || c == '\t' || c == '\r') {
+                step(1);
+            } else if (c == '\n') {
+                step(1);
+                if (open_.empty()) expect_key_ = true;  // a new line of the current table
+            } else if (c == '#') {
+                i_ = std::min(text_.find('\n', i_), text_.size());
+            } else if (expect_key_) {
+                key_or_header();
             } else {
-                step(1);
-                while (i < text.size() && text[i] != c && text[i] != '\n') step(basic && text[i] == '\\' ? 2 : 1);
-                step(1);
+                value_part();
             }
+        }
+        return deepest_ <= limit;
+    }
+
+private:
+    struct Open {
+        bool inline_table;  // else an array
+        std::size_t depth;  // the level of the array or table itself
+    };
+
+    bool at(std::string_view s) const { return text_.substr(i_, s.size()) == s; }
+    void step(std::size_t n) { i_ = std::min(i_ + n, text_.size()); }
+    void reach(std::size_t depth) { deepest_ = std::max(deepest_, depth); }
+
+    // Anything that does not end a key counts as part of a bare key, so that a key never has
+    // fewer segments here than the parser sees.
+    static bool ends_key(char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '.' || c == '=' || c == '[' || c == ']' ||
+               c == '{' || c == '}' || c == ',' || c == '#' || c == '"' || c == '\'';
+    }
+
+    void skip_blanks() {
+        while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\t')) step(1);
+    }
+
+    // A string from its opening quote to just past its end, single-line or multi-line.
+    void skip_string() {
+        const char quote = text_[i_];
+        const bool basic = quote == '"';  // backslash escapes apply
+        const std::string_view triple = basic ? R"(""")" : "'''";
+        if (at(triple)) {
+            step(3);
+            while (i_ < text_.size() && !at(triple)) step(basic && text_[i_] == '\\' ? 2 : 1);
+            step(3);
+            // Up to two more quotes close it too: they end the content ("""a""""" is a"").
+            for (int extra = 0; extra < 2 && i_ < text_.size() && text_[i_] == quote; ++extra) step(1);
         } else {
-            if (c == '.' || c == '[' || c == '{') ++marks;
+            step(1);
+            while (i_ < text_.size() && text_[i_] != quote && text_[i_] != '\n') {
+                step(basic && text_[i_] == '\\' ? 2 : 1);
+            }
             step(1);
         }
     }
-    return marks;
-}
+
+    // The number of segments of a dotted key ("a", "a.b", ' "x" . y '), read up to where it ends.
+    std::size_t key_path() {
+        std::size_t segments = 1;
+        for (;;) {
+            skip_blanks();
+            if (i_ < text_.size() && (text_[i_] == '"' || text_[i_] == '\'')) {
+                skip_string();
+            } else {
+                while (i_ < text_.size() && !ends_key(text_[i_])) step(1);
+            }
+            skip_blanks();
+            if (i_ >= text_.size() || text_[i_] != '.') return segments;
+            ++segments;
+            step(1);
+        }
+    }
+
+    void key_or_header() {
+        if (open_.empty() && text_[i_] == '[') {  // "[a.b]" or "[[a.b]]": the keys below go under it
+            step(at("[[") ? 2 : 1);
+            table_depth_ = key_path();
+            reach(table_depth_);
+            step(at("]]") ? 2 : 1);
+            return;
+        }
+        if (!open_.empty() && open_.back().inline_table && text_[i_] == '}') {  // "{}", or after a ","
+            step(1);
+            close();
+            return;
+        }
+        const std::size_t base = open_.empty() ? table_depth_ : open_.back().depth;
+        const std::size_t start = i_;
+        value_depth_ = base + key_path();
+        reach(value_depth_);
+        if (i_ == start) step(1);  // not a key: the parser stops here
+        skip_blanks();
+        if (i_ < text_.size() && text_[i_] == '=') step(1);
+        expect_key_ = false;
+    }
+
+    void value_part() {
+        const char c = text_[i_];
+        if (c == '"' || c == '\'') {
+            skip_string();
+            return;
+        }
+        step(1);
+        if (c == '[') {
+            open_.push_back({false, value_depth_});
+            value_depth_ += 1;  // its elements
+            reach(value_depth_);
+        } else if (c == '{') {
+            open_.push_back({true, value_depth_});
+            expect_key_ = true;
+        } else if ((c == ']' || c == '}') && !open_.empty()) {
+            close();
+        } else if (c == ',' && !open_.empty() && open_.back().inline_table) {
+            expect_key_ = true;
+        }
+    }
+
+    void close() {
+        open_.pop_back();
+        if (!open_.empty() && !open_.back().inline_table) value_depth_ = open_.back().depth + 1;
+        expect_key_ = false;
+    }
+
+    std::string_view text_;
+    std::size_t i_ = 0;
+    std::vector<Open> open_;
+    std::size_t table_depth_ = 0;  // the current table header's key path
+    std::size_t value_depth_ = 0;  // the level of the value being read
+    bool expect_key_ = true;
+    std::size_t deepest_ = 0;
+};
 
 template <typename Record, typename Reader>
 Result<Record> parse_with(std::string_view text, Reader reader) {
-    if (nesting_marks(text) > kMaxNestingMarks) {
-        return make_error("the text holds more than " + std::to_string(kMaxNestingMarks) +
-                          " '.', '[' and '{' outside strings and comments, more nesting than any record needs");
+    if (!NestingDepth(text).within(kMaxNestingDepth)) {
+        return make_error("the text nests deeper than " + std::to_string(kMaxNestingDepth) +
+                          " levels of tables, keys, arrays and inline tables, more than any record needs");
     }
     try {
         const toml::table root = toml::parse(text);

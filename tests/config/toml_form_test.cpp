@@ -307,6 +307,70 @@ TEST(TomlRead, HostileNestingFailsInsteadOfOverflowingTheStack) {
     }
 }
 
+TEST(TomlRead, NestingIsMeasuredByDepthNotByWidth) {
+    const std::string valid = pedals_with_brake("bottom_dz = 1\nfilter_level = 2\noutput_curve = []\n");
+    const auto repeat = [](int n, const std::string& part) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += part;
+        return s;
+    };
+    const auto numbered = [](int n, const std::string& before, const std::string& after) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += before + std::to_string(i) + after;
+        return s;
+    };
+    const auto path = [&](int segments) { return "a" + repeat(segments - 1, ".a"); };
+
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    // Wide texts: thousands of dots, brackets and braces side by side, in keys other tools left.
+    const Case wide[] = {
+        {"1,100 floats", numbered(1100, "f", " = 0.5\n") + valid},
+        {"1,100 floats in one array", "floats = [" + numbered(1100, "", ".5, ") + "]\n" + valid},
+        {"2,000 short tables", valid + numbered(2000, "[t", "]\nx = 1\n")},
+        {"dotted headers and keys", valid + numbered(1100, "[extra.t", "]\nv.w = 1.5\n")},
+        {"arrays of tables", valid + numbered(1100, "[[items]]\nv = ", ".5\n")},
+        {"inline tables in an array", "x = [" + numbered(1100, "{a.b = ", ".5}, ") + "]\n" + valid},
+        {"a long array of arrays, with comments",
+         "m = [\n" + numbered(1100, "  [[", ".5], [1.5]], # [[[ {{{ ...\n") + "]\n" + valid},
+        {"date-times", numbered(1100, "d", " = 1979-05-27 07:32:00.999\n") + valid},
+        {"100 nested arrays", "nested = " + repeat(100, "[") + repeat(100, "]") + "\n" + valid},
+        {"a 60-segment header and key", valid + "[" + path(60) + "]\n" + path(60) + " = 1\n"},
+    };
+    for (const Case& c : wide) {
+        const auto read = parse_pedals_config(c.text);
+        EXPECT_TRUE(read.ok()) << c.what << ": " << read.error();
+        if (read.ok()) {
+            EXPECT_EQ(read.value().brake.filter_level, 2u) << c.what;
+        }
+    }
+
+    // Deep texts are refused before they reach the parser: nested arrays or inline tables, a
+    // long table header or dotted key, and the levels of all of these added up.
+    const Case deep[] = {
+        {"200 nested arrays", "x = " + repeat(200, "[") + repeat(200, "]") + "\n" + valid},
+        {"200 nested inline tables", "x = " + repeat(200, "{a = ") + "1" + repeat(200, "}") + "\n" + valid},
+        {"both, 100 each", "x = " + repeat(100, "[{a = ") + "1" + repeat(100, "}]") + "\n" + valid},
+        {"100,000 arrays never closed", "x = " + repeat(100000, "[") + "\n" + valid},
+        {"a 200-segment header", valid + "[" + path(200) + "]\n"},
+        {"a 200-segment array of tables", valid + "[[" + path(200) + "]]\n"},
+        {"a 200-segment key", path(200) + " = 1\n" + valid},
+        {"a 200-segment key in an inline table", "x = { " + path(200) + " = 1 }\n" + valid},
+        {"the same after an empty inline table", "x = { e = {}, f = { }, " + path(200) + " = 1 }\n" + valid},
+        {"header, key and arrays of 50 each",
+         valid + "[" + path(50) + "]\n" + path(50) + " = " + repeat(50, "[") + repeat(50, "]") + "\n"},
+        {"30 inline tables under 5-segment keys",
+         "x = " + repeat(30, "{" + path(5) + " = ") + "1" + repeat(30, "}") + "\n" + valid},
+    };
+    for (const Case& c : deep) {
+        const auto read = parse_pedals_config(c.text);
+        ASSERT_FALSE(read.ok()) << c.what;
+        EXPECT_NE(read.error().find("nests deeper"), std::string::npos) << c.what << ": " << read.error();
+    }
+}
+
 TEST(TomlRead, MissingRequiredFieldIsNamedInDeclarationOrder) {
     struct Case {
         std::string brake_body;
