@@ -380,8 +380,10 @@ void rgb_channel_drag(Rgb& color, int channel) {
             g_entry.text = channel_value_formatter(u8_value_accessor(byte, std::nullopt));
         }
         if (in.visible) {
-            const ImGuiCol fill = in.held ? ImGuiCol_FrameBgActive : in.hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
-            ImGui::RenderFrame(in.rect.Min, in.rect.Max, ImGui::GetColorU32(fill), true, ImGui::GetStyle().FrameRounding);
+            const ImGuiCol fill =
+                in.held ? ImGuiCol_FrameBgActive : in.hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+            ImGui::RenderFrame(in.rect.Min, in.rect.Max, ImGui::GetColorU32(fill), true,
+                               ImGui::GetStyle().FrameRounding);
         }
         const std::string text = channel_value_formatter(u8_value_accessor(byte, std::nullopt));
         const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());

@@ -45,7 +45,8 @@ void custom_slider(float& value, SliderRange range, std::string_view label, std:
         // The knob at either end reaches beyond the drag area: it is drawn there whole (the window's
         // inner margin would clip it) and pressed there too.
         const SideClipMargin knob_room(SLIDER_KNOB_REACH + 2.0f);
-        const ImVec2 knob_press_margin(SLIDER_KNOB_REACH, std::max(0.0f, SLIDER_KNOB_REACH - SLIDER_DRAG_HEIGHT * 0.5f));
+        const ImVec2 knob_press_margin(SLIDER_KNOB_REACH,
+                                       std::max(0.0f, SLIDER_KNOB_REACH - SLIDER_DRAG_HEIGHT * 0.5f));
         const Interaction in =
             interact(ImGui::GetID("drag_area"), ImVec2(width, SLIDER_DRAG_HEIGHT), Sense::Drag, knob_press_margin);
         const ImRect& area = in.rect;
@@ -57,12 +58,14 @@ void custom_slider(float& value, SliderRange range, std::string_view label, std:
             ImDrawList* draw = ImGui::GetWindowDrawList();
             const float cy = area.GetCenter().y;
             const float half = SLIDER_TRACK_HEIGHT * 0.5f;
-            draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(area.Max.x, cy + half), faded(colors.track), half);
+            draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(area.Max.x, cy + half), faded(colors.track),
+                                half);
 
             // A value beyond the range stands at the track's end; the header shows the value itself.
             const float knob_x = area.Min.x + slider_knob_fraction(value, range) * area.GetWidth();
             if (knob_x > area.Min.x) {
-                draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(knob_x, cy + half), faded(colors.accent), half);
+                draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(knob_x, cy + half),
+                                    faded(colors.accent), half);
             }
             const ImU32 fill = knob_color.value_or(colors.accent);
             const ImU32 ring = knob_color.value_or(colors.knob_ring);

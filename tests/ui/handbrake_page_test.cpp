@@ -123,7 +123,8 @@ BandDrawing drawn_in_band(float top, float bottom, float left) {
         const ImDrawList* list = data->CmdLists[l];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
-                const ImDrawVert& v = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)])];
+                const unsigned vertex = cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)];
+                const ImDrawVert& v = list->VtxBuffer[static_cast<int>(vertex)];
                 if ((v.col >> IM_COL32_A_SHIFT) != 255) continue;  // anti-aliasing fringes
                 if (v.pos.y < top || v.pos.y > bottom || v.pos.x < left) continue;
                 out.bounds.Add(v.pos);
@@ -154,8 +155,10 @@ TEST_P(HandbrakeOutOfRange, KnobsStandWholeAtTheTracksEndAndAreGrabbedThere) {
         const char* name;
         ImU32 knob_ring;
     };
-    for (const Slider& slider : {Slider{"Bottom Deadzone", colors.knob_ring}, Slider{"Accuracy Levels", colors.knob_ring},
-                                 Slider{"Trigger Point", TRIGGER_PRESSED_KNOB}}) {
+    const Slider sliders[] = {{"Bottom Deadzone", colors.knob_ring},
+                              {"Accuracy Levels", colors.knob_ring},
+                              {"Trigger Point", TRIGGER_PRESSED_KNOB}};
+    for (const Slider& slider : sliders) {
         const ImRect area = last_control_area("Handbrake", slider.name);
         ASSERT_GT(area.GetWidth(), 100.0f) << slider.name;
         // The drag area's rows, from its left end on (the header above it is not in the band).

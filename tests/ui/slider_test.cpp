@@ -175,7 +175,8 @@ struct ColumnSlider {
         const ImDrawList* list = ImGui::GetWindowDrawList();
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
-                const ImDrawVert& v = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)])];
+                const unsigned vertex = cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)];
+                const ImDrawVert& v = list->VtxBuffer[static_cast<int>(vertex)];
                 if (v.col != knob) continue;
                 knob_drawn.Add(v.pos);
                 clip = ImRect(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
