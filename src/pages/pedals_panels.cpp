@@ -29,6 +29,8 @@ constexpr float TRACK_HALF_HEIGHT = 3.0f;
 constexpr float TRACK_ROUNDING = 3.0f;
 constexpr float HANDLE_RADIUS = 8.0f;
 constexpr float HANDLE_OUTLINE_WIDTH = 2.0f;
+// How far a handle reaches from its centre, outline included.
+constexpr float HANDLE_REACH = HANDLE_RADIUS + HANDLE_OUTLINE_WIDTH * 0.5f;
 
 // "N%" for a figure of the dead-zone header: a whole number, fraction dropped, saturating.
 std::string percent_text(double value) { return std::to_string(saturating_i32(value)) + "%"; }
@@ -309,29 +311,35 @@ void deadzone_range_slider(std::string_view label, float& lower, float& upper, f
         }
     }
 
-    // Drag area.
-    const Interaction area = interact(ImGui::GetID("drag"), ImVec2(width, DEADZONE_DRAG_HEIGHT), Sense::Drag);
-    const ImRect& a = area.rect;
-    const float span = range_max - range_min;
-    auto x_unclamped = [&](float v) { return a.Min.x + (a.Max.x - a.Min.x) * ((v - range_min) / span); };
-    auto x_of = [&](float v) { return x_unclamped(std::clamp(v, range_min, range_max)); };
+    {
+        // Drag area. A handle at either end reaches beyond it: it is drawn there whole (the window's
+        // inner margin would clip it) and pressed there too.
+        const SideClipMargin handle_room(HANDLE_REACH + 2.0f);
+        const ImVec2 handle_press_margin(HANDLE_REACH, std::max(0.0f, HANDLE_REACH - DEADZONE_DRAG_HEIGHT * 0.5f));
+        const Interaction area =
+            interact(ImGui::GetID("drag"), ImVec2(width, DEADZONE_DRAG_HEIGHT), Sense::Drag, handle_press_margin);
+        const ImRect& a = area.rect;
+        const float span = range_max - range_min;
+        auto x_unclamped = [&](float v) { return a.Min.x + (a.Max.x - a.Min.x) * ((v - range_min) / span); };
+        auto x_of = [&](float v) { return x_unclamped(std::clamp(v, range_min, range_max)); };
 
-    if (area.visible) {
-        const float cy = a.GetCenter().y;
-        draw->AddRectFilled(ImVec2(a.Min.x, cy - TRACK_HALF_HEIGHT), ImVec2(a.Max.x, cy + TRACK_HALF_HEIGHT),
-                            faded(colors.deadzone_track), TRACK_ROUNDING);
-        const float xl = x_of(lower);
-        const float xu = x_of(upper);
-        draw->AddRectFilled(ImVec2(std::min(xl, xu), cy - TRACK_HALF_HEIGHT),
-                            ImVec2(std::max(xl, xu), cy + TRACK_HALF_HEIGHT), faded(colors.accent), TRACK_ROUNDING);
-        for (const float hx : {xl, xu}) {
-            draw->AddCircleFilled(ImVec2(hx, cy), HANDLE_RADIUS, faded(colors.accent));
-            draw->AddCircle(ImVec2(hx, cy), HANDLE_RADIUS, faded(colors.handle_outline), 0, HANDLE_OUTLINE_WIDTH);
+        if (area.visible) {
+            const float cy = a.GetCenter().y;
+            draw->AddRectFilled(ImVec2(a.Min.x, cy - TRACK_HALF_HEIGHT), ImVec2(a.Max.x, cy + TRACK_HALF_HEIGHT),
+                                faded(colors.deadzone_track), TRACK_ROUNDING);
+            const float xl = x_of(lower);
+            const float xu = x_of(upper);
+            draw->AddRectFilled(ImVec2(std::min(xl, xu), cy - TRACK_HALF_HEIGHT),
+                                ImVec2(std::max(xl, xu), cy + TRACK_HALF_HEIGHT), faded(colors.accent), TRACK_ROUNDING);
+            for (const float hx : {xl, xu}) {
+                draw->AddCircleFilled(ImVec2(hx, cy), HANDLE_RADIUS, faded(colors.accent));
+                draw->AddCircle(ImVec2(hx, cy), HANDLE_RADIUS, faded(colors.handle_outline), 0, HANDLE_OUTLINE_WIDTH);
+            }
         }
-    }
 
-    if (area.dragged && area.pointer) {
-        deadzone_drag_step(lower, upper, area.pointer->x, a.Min.x, a.Max.x, range_min, range_max);
+        if (area.dragged && area.pointer) {
+            deadzone_drag_step(lower, upper, area.pointer->x, a.Min.x, a.Max.x, range_min, range_max);
+        }
     }
 
     ImGui::EndGroup();

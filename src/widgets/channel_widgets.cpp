@@ -1,13 +1,13 @@
 #include "widgets/channel_widgets.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "app/fonts.hpp"
 #include "app/theme.hpp"
 #include "config/builtin.hpp"
+#include "widgets/number_conversion.hpp"
 
 namespace quarven {
 
@@ -68,8 +68,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The number without the unit, at most two decimals, trailing zeros dropped.
 std::string number_text(float value) {
     char text[64];
@@ -121,38 +119,7 @@ std::optional<double> parse_typed_number(std::string_view text) {
             text = trim(text.substr(0, text.size() - 2));
         }
     }
-    // [+-]? (digits [. digits*] | . digits) ([eE] [+-]? digits)?
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t number_start = i;
-    std::size_t int_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++int_digits;
-    std::size_t frac_digits = 0;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && is_digit(text[i])) ++i, ++frac_digits;
-    }
-    if (int_digits + frac_digits == 0) return std::nullopt;
-    bool negative_exponent = false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative_exponent = text[i++] == '-';
-        std::size_t exp_digits = 0;
-        while (i < text.size() && is_digit(text[i])) ++i, ++exp_digits;
-        if (exp_digits == 0) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-
-    const std::string_view digits = text.substr(number_start);
-    double magnitude = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (error == std::errc::result_out_of_range) {
-        magnitude = negative_exponent ? 0.0 : HUGE_VAL;
-    } else if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return negative ? -magnitude : magnitude;
+    return parse_decimal_number(text);
 }
 
 void max_force_editor(float& value) {
@@ -206,14 +173,9 @@ void max_force_editor(float& value) {
         if (open_for_typing) {
             edit_typed_value(bb, id, access);
         } else {
-            ImGuiStorage* storage = ImGui::GetStateStorage();
-            const ImGuiID start_key = ImGui::GetID("drag_start");
-            if (g.ActiveId == id && g.ActiveIdIsJustActivated) storage->SetFloat(start_key, value);
-            if (in.dragged && in.pointer && g.ActiveId == id && g.ActiveIdMouseButton >= 0) {
-                const double start = storage->GetFloat(start_key, value);
-                const double moved = in.pointer->x - io.MouseClickedPos[g.ActiveIdMouseButton].x;
-                const double dragged = std::round(start + moved * MAX_FORCE_DRAG_SPEED);
-                access(std::clamp(dragged, static_cast<double>(MAX_FORCE_MIN), static_cast<double>(MAX_FORCE_MAX)));
+            if (const std::optional<double> dragged =
+                    field_drag_value(in, id, access(std::nullopt), MAX_FORCE_MIN, MAX_FORCE_MAX, MAX_FORCE_DRAG_SPEED)) {
+                access(*dragged);
             }
             if (in.visible) {
                 ImDrawList* draw = ImGui::GetWindowDrawList();

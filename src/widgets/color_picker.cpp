@@ -3,14 +3,13 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "app/fonts.hpp"
 #include "app/theme.hpp"
+#include "widgets/number_conversion.hpp"
 #include "widgets/widget_support.hpp"
 
 namespace quarven {
@@ -206,27 +205,7 @@ std::string channel_value_formatter(double value) {
     return buf;
 }
 
-std::optional<double> channel_value_parser(std::string_view text) {
-    std::string_view body = text;
-    if (!body.empty() && body.front() == '+') {
-        body.remove_prefix(1);
-        if (!body.empty() && (body.front() == '+' || body.front() == '-')) return std::nullopt;
-    }
-    if (body.empty()) return std::nullopt;
-    // from_chars would also take "nan(...)"; the standard syntax knows only the plain word.
-    if (body.find('(') != std::string_view::npos) return std::nullopt;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-    if (ptr != body.data() + body.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: strtod gives the infinity or the zero (or
-        // subnormal) of the right sign for the same, already checked, text.
-        const std::string copy(body);
-        return std::strtod(copy.c_str(), nullptr);
-    }
-    if (ec != std::errc()) return std::nullopt;
-    return value;
-}
+std::optional<double> channel_value_parser(std::string_view text) { return parse_decimal_number(text); }
 
 // ---- Widgets -------------------------------------------------------------------------------
 
@@ -386,21 +365,25 @@ void rgb_channel_drag(Rgb& color, int channel) {
             g_entry = ChannelTextEntry{};
         }
     } else {
-        // Drag: one unit per pixel, whole numbers, 0 to 255; the number is drawn by the
-        // channel formatter.
-        float value = static_cast<float>(std::clamp(u8_value_accessor(byte, std::nullopt), 0.0, 255.0));
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
-        if (ImGui::DragFloat("##drag", &value, 1.0f, 0.0f, 255.0f, "",
-                             ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput |
-                                 ImGuiSliderFlags_NoRoundToFormat)) {
-            u8_value_accessor(byte, std::round(static_cast<double>(value)));
+        // Drag: one unit per pixel from the first pixel, whole numbers, 0 to 255 (the number
+        // field's drag, as the max force field's); the number is drawn by the channel formatter.
+        const ImGuiID drag_id = ImGui::GetID("##drag");
+        const Interaction in = interact(drag_id, size, Sense::Drag);
+        if (const std::optional<double> dragged =
+                field_drag_value(in, drag_id, u8_value_accessor(byte, std::nullopt), 0.0, 255.0)) {
+            u8_value_accessor(byte, *dragged);
         }
         // A click without a drag opens the field for typing.
-        if (ImGui::IsItemDeactivated() && ImGui::GetIO().MouseReleased[0] && !ImGui::IsMouseDragPastThreshold(0) &&
-            ImGui::IsItemHovered()) {
+        if (in.clicked) {
             g_entry = ChannelTextEntry{};
             g_entry.id = entry_id;
             g_entry.text = channel_value_formatter(u8_value_accessor(byte, std::nullopt));
+        }
+        if (in.visible) {
+            const ImGuiCol fill =
+                in.held ? ImGuiCol_FrameBgActive : in.hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+            ImGui::RenderFrame(in.rect.Min, in.rect.Max, ImGui::GetColorU32(fill), true,
+                               ImGui::GetStyle().FrameRounding);
         }
         const std::string text = channel_value_formatter(u8_value_accessor(byte, std::nullopt));
         const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());

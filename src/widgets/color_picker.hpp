@@ -71,8 +71,8 @@ Rgb parse_hex_field(std::string_view text);
 double u8_value_accessor(std::uint8_t& byte, std::optional<double> new_value);
 // The number with no decimals, rounded to nearest with halves to even.
 std::string channel_value_formatter(double value);
-// A decimal floating-point number (sign and exponent allowed, no surrounding spaces); nothing
-// when the text does not read.
+// A decimal floating-point number (sign and exponent allowed, no surrounding spaces, no words
+// such as "inf" or "nan"): parse_decimal_number. Nothing when the text does not read.
 std::optional<double> channel_value_parser(std::string_view text);
 
 // ---- Widgets -------------------------------------------------------------------------------

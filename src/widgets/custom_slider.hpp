@@ -19,12 +19,17 @@ inline constexpr float SLIDER_TEXT_SIZE = 14.0f;
 inline constexpr float SLIDER_DRAG_HEIGHT = 16.0f;
 inline constexpr float SLIDER_TRACK_HEIGHT = 6.0f;
 inline constexpr float SLIDER_KNOB_RADIUS = 8.0f;
+inline constexpr float SLIDER_KNOB_RING_WIDTH = 2.0f;
+// How far the knob reaches from its centre, ring included.
+inline constexpr float SLIDER_KNOB_REACH = SLIDER_KNOB_RADIUS + SLIDER_KNOB_RING_WIDTH * 0.5f;
 
 // Edits `value` in place. Dragging (with any pointer button) sets the whole number under the
-// pointer, limited to the range; a value from the record outside the range is shown as it is
-// (fill and knob beyond the track's end) and kept until the slider is dragged. `label` also
-// gives the slider its identity within the current ID scope. Without `knob_color` the knob is
-// accent with the theme's ring colour; with one, fill and ring both take it.
+// pointer, limited to the range. A value from the record outside the range is kept until the
+// slider is dragged: the header shows it as it is, while the fill and the knob stop at the
+// track's nearer end, where the knob can be grabbed. The knob is drawn whole and takes presses
+// wherever it is drawn, also when centred on an end of the drag area. `label` also gives the
+// slider its identity within the current ID scope. Without `knob_color` the knob is accent with
+// the theme's ring colour; with one, fill and ring both take it.
 void custom_slider(float& value, SliderRange range, std::string_view label, std::string_view suffix,
                    std::optional<ImU32> knob_color = std::nullopt);
 
@@ -38,5 +43,9 @@ std::string slider_value_text(float value, std::string_view suffix);
 
 // The whole number a pointer at x sets, for a drag area spanning left to right.
 float slider_value_from_x(float x, float left, float right, SliderRange range);
+
+// Where the fill ends and the knob stands, as a fraction of the track's width: the value's place
+// in the range, limited to 0 .. 1 (NaN gives 0).
+float slider_knob_fraction(float value, SliderRange range);
 
 }  // namespace quarven

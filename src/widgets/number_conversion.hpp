@@ -1,10 +1,13 @@
 #pragma once
 // Float-to-integer conversions of the controls. Every one saturates: a value that does not fit
-// gives the nearest end of the target range and NaN gives 0, never undefined behaviour.
+// gives the nearest end of the target range and NaN gives 0, never undefined behaviour. And the
+// one reader of numbers typed into the number fields.
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace quarven {
 
@@ -25,5 +28,11 @@ constexpr std::int32_t saturating_i32(double value) {
 
 // Rounds half away from zero, then converts as saturating_u32.
 inline std::uint32_t rounded_u32(double value) { return saturating_u32(std::round(value)); }
+
+// A decimal number as typed, the whole text and nothing else: an optional sign, digits with an
+// optional fraction (".5" and "5." included) and an optional exponent ("2.5E-1"). No spaces, no
+// hexadecimal, and no words: "inf", "infinity" and "nan" are not numbers. A number too large for
+// a double gives the infinity of its sign, one too small gives zero (or the nearest subnormal).
+std::optional<double> parse_decimal_number(std::string_view text);
 
 }  // namespace quarven

@@ -21,7 +21,7 @@ ImGuiID text_id(std::string_view text) {
 
 void push_text_id(std::string_view text) { ImGui::PushOverrideID(text_id(text)); }
 
-Interaction interact(ImGuiID id, ImVec2 size, Sense sense) {
+Interaction interact(ImGuiID id, ImVec2 size, Sense sense, ImVec2 press_margin) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     Interaction out;
@@ -57,7 +57,9 @@ Interaction interact(ImGuiID id, ImVec2 size, Sense sense) {
     const int press_button = g.ActiveId == id ? g.ActiveIdMouseButton : -1;
     bool hovered = false;
     bool held = false;
-    const bool released_over = ImGui::ButtonBehavior(out.rect, id, &hovered, &held, flags);
+    ImRect press_rect = out.rect;
+    press_rect.Expand(press_margin);
+    const bool released_over = ImGui::ButtonBehavior(press_rect, id, &hovered, &held, flags);
     out.hovered = hovered;
     out.held = held;
 
@@ -80,6 +82,32 @@ Interaction interact(ImGuiID id, ImVec2 size, Sense sense) {
         if (was_dragging) out.clicked = false;
     }
     return out;
+}
+
+SideClipMargin::SideClipMargin(float margin) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImRect clip = window->ClipRect;
+    clip.Min.x -= margin;
+    clip.Max.x += margin;
+    clip.ClipWith(window->OuterRectClipped);
+    // Not intersected with the current rectangle: this one is wider on purpose.
+    ImGui::PushClipRect(clip.Min, clip.Max, false);
+}
+
+SideClipMargin::~SideClipMargin() { ImGui::PopClipRect(); }
+
+std::optional<double> field_drag_value(const Interaction& in, ImGuiID id, double current, double min, double max,
+                                       double speed) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID start_key = ImHashStr("drag_start", 0, id);
+    // The value at the press, brought into the range (NaN counts as the range's low end).
+    const float in_range = static_cast<float>(std::isnan(current) ? min : std::clamp(current, min, max));
+    if (g.ActiveId == id && g.ActiveIdIsJustActivated) storage->SetFloat(start_key, in_range);
+    if (!in.dragged || !in.pointer || g.ActiveId != id || g.ActiveIdMouseButton < 0) return std::nullopt;
+    const double start = storage->GetFloat(start_key, in_range);
+    const double moved = static_cast<double>(in.pointer->x) - g.IO.MouseClickedPos[g.ActiveIdMouseButton].x;
+    return std::clamp(std::round(start + moved * speed), min, max);
 }
 
 ImU32 faded(ImU32 color) {

@@ -41,8 +41,31 @@ struct Interaction {
 
 // Allocates `size` at the cursor as one item with identity `id` and reports the interaction.
 // A press becomes a drag once the pointer has moved the toolkit's drag threshold away from where
-// it was pressed; a press released without that movement is a click.
-Interaction interact(ImGuiID id, ImVec2 size, Sense sense);
+// it was pressed; a press released without that movement is a click. `press_margin` widens the
+// area that takes presses (not the one allocated, nor `rect`) on each side, for a knob that is
+// drawn beyond the area's edges.
+Interaction interact(ImGuiID id, ImVec2 size, Sense sense, ImVec2 press_margin = ImVec2(0, 0));
+
+// While alive, widens the current window's clip rectangle by `margin` px at its left and right
+// (never beyond the window's own rectangle), for what is drawn and pressed there: a knob centred
+// on an end of an area as wide as the region reaches into the window's inner margin, which the
+// toolkit otherwise clips at half its width.
+class SideClipMargin {
+public:
+    explicit SideClipMargin(float margin);
+    ~SideClipMargin();
+    SideClipMargin(const SideClipMargin&) = delete;
+    SideClipMargin& operator=(const SideClipMargin&) = delete;
+};
+
+// A number field dragged sideways: the value follows the pointer at `speed` units per pixel,
+// counted from where the button went down, so the pixels the pointer moves before the press
+// becomes a drag count too; it is rounded half away from zero and limited to [min, max]. A value
+// outside the range starts the drag from the range's nearest end, so the first pixel already
+// moves it. `in` is the field's interaction for identity `id` in this frame, `current` the value
+// shown. Gives the new value in every frame of a drag, nothing otherwise.
+std::optional<double> field_drag_value(const Interaction& in, ImGuiID id, double current, double min, double max,
+                                       double speed = 1.0);
 
 // The colour with the current style alpha applied (so painted shapes fade like the toolkit's
 // own widgets inside a disabled section).

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "app/theme.hpp"
+#include "widgets/color_picker.hpp"
+#include "widgets/number_conversion.hpp"
 #include "widget_harness.hpp"
 
 namespace quarven::testing {
@@ -110,6 +112,34 @@ TEST(MaxForceField, TextAndTypedNumbers) {
     EXPECT_EQ(parse_typed_number("1e-999"), 0.0);
 }
 
+TEST(TypedNumbers, OneReaderForTheColourChannelsAndTheMaxForceField) {
+    // The colour channels read the text as it is; the max force field also allows spaces
+    // around it and the unit. Both read the number itself the same way.
+    constexpr double Inf = HUGE_VAL;
+    struct Row {
+        const char* typed;
+        std::optional<double> value;
+    };
+    const Row rows[] = {
+        {"12", 12.0},       {"-5", -5.0},       {"+5", 5.0},         {"12.7", 12.7},      {".5", 0.5},
+        {"5.", 5.0},        {"2.5E-1", 0.25},   {"1e2", 100.0},      {"007", 7.0},        {"1e999", Inf},
+        {"-1e999", -Inf},   {"1e-999", 0.0},    {"0.0001e400", Inf}, {"1000e-999", 0.0},  {"inf", {}},
+        {"INF", {}},        {"-inf", {}},       {"+inf", {}},        {"infinity", {}},    {"Infinity", {}},
+        {"-infinity", {}},  {"nan", {}},        {"NaN", {}},         {"-nan", {}},        {"nan(1)", {}},
+        {"0x10", {}},       {"1e", {}},         {"e5", {}},          {".", {}},           {"+", {}},
+        {"", {}},           {"++5", {}},        {"+-5", {}},         {"5+1", {}},         {"1,5", {}},
+        {"1.2.3", {}},      {"5e+", {}},        {"\xE2\x88\x9E", {}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(parse_decimal_number(row.typed), row.value) << '"' << row.typed << '"';
+        EXPECT_EQ(channel_value_parser(row.typed), row.value) << "colour channel: \"" << row.typed << '"';
+        EXPECT_EQ(parse_typed_number(row.typed), row.value) << "max force: \"" << row.typed << '"';
+    }
+    EXPECT_EQ(parse_typed_number(" inf kg"), std::nullopt);
+    EXPECT_EQ(parse_typed_number("nan kg"), std::nullopt);
+    EXPECT_EQ(channel_value_parser(" 5"), std::nullopt) << "no spaces in a colour channel";
+}
+
 TEST(MaxForceField, AccessorStoresAsAFloat) {
     float value = 60.0f;
     const auto access = f32_value_accessor(value);
@@ -163,6 +193,24 @@ TEST(MaxForceField, OutOfRangeValueIsKeptUntilTheFieldIsUsed) {
 
     gui.drag(page.field.GetCenter(), ImVec2(page.field.GetCenter().x + 30.0f, page.field.GetCenter().y), draw, 3);
     EXPECT_EQ(page.value, 200.0f) << "the first drag brings it into the range";
+}
+
+TEST(MaxForceField, AnOutOfRangeValueIsDraggedFromTheRangesEnd) {
+    // Shown as it is, but the first pixel of a drag already moves it, as from 200 (or 0).
+    HeadlessGui gui;
+    MaxForcePage page;
+    page.value = 250.0f;
+    const auto draw = page.draw();
+    gui.frame(draw);
+    EXPECT_EQ(max_force_text(page.value), "250kg");
+    const ImVec2 c = page.field.GetCenter();
+    gui.drag(c, ImVec2(c.x - 10.0f, c.y), draw, 2);
+    EXPECT_EQ(page.value, 190.0f) << "not 240 held back at 200";
+
+    gui.frame(draw, 0.5f);
+    page.value = -30.0f;
+    gui.drag(c, ImVec2(c.x + 8.0f, c.y), draw, 2);
+    EXPECT_EQ(page.value, 8.0f);
 }
 
 TEST(MaxForceField, DraggingMovesOneKilogramPerPixelWithinTheRange) {

@@ -169,8 +169,10 @@ TEST(ColorFields, ChannelParserTable) {
     EXPECT_EQ(channel_value_parser("1e999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(channel_value_parser("-1e999"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(channel_value_parser("1e-999"), 0.0);
-    EXPECT_EQ(channel_value_parser("inf"), std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isnan(*channel_value_parser("NaN")));
+    // Words are no numbers: the field keeps its value.
+    for (const char* word : {"inf", "-inf", "+INF", "infinity", "Infinity", "nan", "NaN", "-nan"}) {
+        EXPECT_EQ(channel_value_parser(word), std::nullopt) << word;
+    }
 }
 
 // ---- The widget, driven headless -----------------------------------------------------------
@@ -289,7 +291,9 @@ TEST_F(ColorPickerWidget, ChannelFieldTypedTextUsesTheChannelParser) {
         std::string typed;
         std::uint8_t expected;
     };
-    const Case cases[] = {{"300", 255}, {"12.7", 12}, {"+5", 5}, {"*2", 5}, {"-5", 0}, {"abc", 0}};
+    // Each case starts from the value the one before left.
+    const Case cases[] = {{"300", 255}, {"12.7", 12}, {"inf", 12},      {"+5", 5},  {"nan", 5},
+                          {"infinity", 5}, {"*2", 5}, {"-5", 0}, {"abc", 0}};
     for (const Case& c : cases) {
         gui.click(field_centre(1), drawer());  // opens the green field for typing
         gui.frame(drawer());
@@ -303,12 +307,42 @@ TEST_F(ColorPickerWidget, ChannelFieldTypedTextUsesTheChannelParser) {
     }
 }
 
-TEST_F(ColorPickerWidget, ChannelFieldDragsOneUnitPerPixel) {
+TEST_F(ColorPickerWidget, ChannelFieldDragsOneUnitPerPixelFromTheFirstPixel) {
+    // Pixel by pixel: nothing moves before the press becomes a drag, then the value stands
+    // exactly as many units from where it started as the pointer has moved, those first
+    // pixels included.
     const ImVec2 centre = field_centre(0);
-    gui.drag(centre, ImVec2(centre.x - 40, centre.y), drawer(), 10);
-    EXPECT_NEAR(color[0], 148 - 40, 4);  // the toolkit swallows the first pixels of a drag
-    gui.drag(centre, ImVec2(centre.x + 400, centre.y), drawer(), 10);
-    EXPECT_EQ(color[0], 255);
+    gui.mouse_move(centre);
+    gui.frame(drawer());
+    gui.mouse_down();
+    gui.frame(drawer());
+    bool moved = false;
+    for (int px = 1; px <= 20; ++px) {
+        gui.mouse_move(ImVec2(centre.x - static_cast<float>(px), centre.y));
+        gui.frame(drawer());
+        if (color[0] != 148) {
+            moved = true;
+            EXPECT_EQ(color[0], 148 - px) << "after " << px << " px";
+        }
+    }
+    gui.mouse_up();
+    gui.frame(drawer());
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(color[0], 128) << "a 20 px drag moves 20";
+    EXPECT_EQ(color[1], 0);
+    EXPECT_EQ(color[2], 211);
+
+    // To the right, the green channel; past the end it stops at 255, and back from there.
+    gui.frame(drawer(), 0.5f);
+    const ImVec2 green = field_centre(1);
+    gui.drag(green, ImVec2(green.x + 20, green.y), drawer(), 4);
+    EXPECT_EQ(color[1], 20);
+    gui.frame(drawer(), 0.5f);
+    gui.drag(green, ImVec2(green.x + 400, green.y), drawer(), 10);
+    EXPECT_EQ(color[1], 255);
+    gui.frame(drawer(), 0.5f);
+    gui.drag(green, ImVec2(green.x - 7, green.y), drawer(), 1);
+    EXPECT_EQ(color[1], 248);
 }
 
 TEST_F(ColorPickerWidget, SetAllLedsCheckboxTogglesAndIsAbsentWithoutAFlag) {

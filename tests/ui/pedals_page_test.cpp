@@ -256,6 +256,25 @@ TEST(PedalsPage, TheDeadZoneHandleNearerThePointerFollowsItWithinItsLimit) {
     EXPECT_EQ(deadzone_value_at(900.0f, 100.0f, 300.0f, 0.0f, 100.0f), 100.0f);
 }
 
+TEST(PedalsPage, DeadZoneHandlesAtTheTracksEndsArePressedWhereTheyAreDrawn) {
+    AppHarness h(Page::Pedals);
+    PedalChannelConfig& throttle = h.app.pedals_config.throttle;
+    throttle.bottom_dz = 0;
+    throttle.top_dz = 0;
+    h.frames(2);
+    const ImRect area = last_control_area("Throttle", "Deadzones");
+    const float y = area.GetCenter().y;
+    // The upper handle's centre is the area's right end; press it there, or at its outer part.
+    h.drag(ImVec2(area.Max.x, y), ImVec2(area.Min.x + area.GetWidth() * 0.7f, y));
+    EXPECT_EQ(throttle.top_dz, 30u);
+    throttle.top_dz = 0;
+    h.frames(1);
+    h.drag(ImVec2(area.Max.x + 6.0f, y), ImVec2(area.Min.x + area.GetWidth() * 0.8f, y));
+    EXPECT_EQ(throttle.top_dz, 20u);
+    h.drag(ImVec2(area.Min.x - 6.0f, y), ImVec2(area.Min.x + area.GetWidth() * 0.25f, y));
+    EXPECT_EQ(throttle.bottom_dz, 25u);
+}
+
 TEST(PedalsPage, APresetThumbnailGlidesTheCurveAndPreviewsEachStep) {
     AppHarness h(Page::Pedals);
     h.connect_pedals(pedal_set_defaults(), DEFAULT_PROFILE_NAME);

@@ -119,15 +119,114 @@ TEST(CustomSlider, OutOfRangeValueIsShownAndKeptUntilDragged) {
     gui.click(page.at(0.3f), draw);
     EXPECT_EQ(page.value, 70.0f);
 
-    // The knob is drawn beyond the track's end, at 140 % of its width.
+    // The knob stands at the track's end, not at 140 % of its width.
     gui.frame(hosted([&] {
         const DrawnVertices drawn = vertices_drawn_by([&] { custom_slider(page.value, page.range, "Bottom Deadzone", "%"); });
         const ImRect group(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-        EXPECT_NEAR(drawn.bounds.Max.x, group.Min.x + 1.4f * group.GetWidth() + SLIDER_KNOB_RADIUS + 1.0f, 1.5f);
+        EXPECT_NEAR(drawn.bounds.Max.x, group.Max.x + SLIDER_KNOB_REACH, 1.0f);
     }));
+    EXPECT_EQ(slider_value_text(page.value, "%"), "70%") << "the header shows the value itself";
 
     gui.drag(page.at(0.2f), page.at(0.3f), draw, 2);
     EXPECT_EQ(page.value, 15.0f);
+}
+
+TEST(CustomSlider, TheKnobStandsWithinTheTrackForAnyValue) {
+    const SliderRange range{0.0f, 50.0f};
+    struct Row {
+        float value;
+        float fraction;
+    };
+    const Row rows[] = {{25.0f, 0.5f},
+                        {70.0f, 1.0f},
+                        {-5.0f, 0.0f},
+                        {1e30f, 1.0f},
+                        {std::numeric_limits<float>::infinity(), 1.0f},
+                        {-std::numeric_limits<float>::infinity(), 0.0f},
+                        {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const Row& row : rows) EXPECT_EQ(slider_knob_fraction(row.value, range), row.fraction) << row.value;
+}
+
+// A slider in a framed column: a child window with a 12 px inner margin, whose clip rectangle
+// the toolkit puts half-way into that margin.
+struct ColumnSlider {
+    float value = 100.0f;
+    SliderRange range{0.0f, 100.0f};
+    ImU32 knob = IM_COL32(255, 140, 0, 255);
+    ImRect area;
+    ImRect clip;  // the clip rectangle of the knob's draw command
+    ImRect knob_drawn;
+
+    std::function<void()> draw() {
+        return hosted([this] {
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12.0f, 12.0f));
+            ImGui::BeginChild("column", ImVec2(300.0f, 80.0f), true);
+            ImGui::PopStyleVar();
+            custom_slider(value, range, "LED Brightness", "%", knob);
+            const ImRect group(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            area = ImRect(group.Min.x, group.Max.y - SLIDER_DRAG_HEIGHT, group.Max.x, group.Max.y);
+            find_knob();
+            ImGui::EndChild();
+        });
+    }
+    // The knob's opaque vertices and the clip rectangle they are drawn with.
+    void find_knob() {
+        knob_drawn = ImRect(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+        const ImDrawList* list = ImGui::GetWindowDrawList();
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+                const unsigned vertex = cmd.VtxOffset + list->IdxBuffer[static_cast<int>(i)];
+                const ImDrawVert& v = list->VtxBuffer[static_cast<int>(vertex)];
+                if (v.col != knob) continue;
+                knob_drawn.Add(v.pos);
+                clip = ImRect(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
+            }
+        }
+    }
+};
+
+TEST(CustomSlider, TheKnobIsDrawnWholeAndPressedWhereItIsDrawnAtBothEnds) {
+    HeadlessGui gui;
+    ColumnSlider s;
+    const auto draw = s.draw();
+    gui.frame(draw);
+    gui.frame(draw);
+
+    // At 100 % the knob's centre is the area's right end; it reaches about 9 px (ring included)
+    // beyond it, into the column's margin, and is drawn there unclipped.
+    EXPECT_NEAR(s.knob_drawn.GetCenter().x, s.area.Max.x, 0.5f);
+    EXPECT_NEAR(s.knob_drawn.Max.x, s.area.Max.x + SLIDER_KNOB_REACH, 1.0f);
+    EXPECT_GE(s.clip.Max.x, s.knob_drawn.Max.x + 0.5f) << "clipped away at the right";
+
+    // Pressed at its centre, or at its outer edge, and dragged left: the value follows.
+    const float y = s.area.GetCenter().y;
+    const float third = s.area.GetWidth() / 3.0f;
+    for (const float dx : {0.0f, 7.0f}) {
+        s.value = 100.0f;
+        gui.drag(ImVec2(s.area.Max.x + dx, y), ImVec2(s.area.Max.x - third, y), draw, 3);
+        EXPECT_EQ(s.value, 67.0f) << "pressed " << dx << " px right of the end";
+        gui.frame(draw);
+    }
+
+    // The same at 0 % on the left.
+    s.value = 0.0f;
+    gui.frame(draw);
+    EXPECT_NEAR(s.knob_drawn.GetCenter().x, s.area.Min.x, 0.5f);
+    EXPECT_LE(s.clip.Min.x, s.knob_drawn.Min.x - 0.5f) << "clipped away at the left";
+    gui.drag(ImVec2(s.area.Min.x - 7.0f, y), ImVec2(s.area.Min.x + third, y), draw, 3);
+    EXPECT_EQ(s.value, 33.0f);
+
+    // A value beyond the range is grabbed at the track's end, where its knob is drawn.
+    s.value = 150.0f;
+    gui.frame(draw);
+    EXPECT_NEAR(s.knob_drawn.GetCenter().x, s.area.Max.x, 0.5f);
+    gui.drag(ImVec2(s.area.Max.x + 3.0f, y), ImVec2(s.area.Max.x - third, y), draw, 3);
+    EXPECT_EQ(s.value, 67.0f);
+
+    // Beyond the knob's reach nothing is pressed.
+    s.value = 100.0f;
+    gui.drag(ImVec2(s.area.Max.x + SLIDER_KNOB_REACH + 1.0f, y), ImVec2(s.area.Max.x - third, y), draw, 3);
+    EXPECT_EQ(s.value, 100.0f);
 }
 
 // How many vertices of the draw list carry the colour.
