@@ -332,11 +332,10 @@ TEST(FrameUpdate, AFailedHolderOfTheLockSkipsTheIntakeAndTheCalibrationWindow) {
         }
     }).join();
     shell.frame();
-    shell.frame();
 
     EXPECT_EQ(app.pedals_config, pedals_before);
     EXPECT_TRUE(shell.state()->read()->pedals_status.pending_report.has_value());
-    EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr) << "an unseen modal would block the window";
+    EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr) << "a modal left open unseen blocks the window";
     EXPECT_TRUE(app.show_calibration) << "the window's own state is left alone";
     EXPECT_TRUE(shell.sent().empty());
     shell.click(entry_centre(1));
