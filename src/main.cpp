@@ -6,6 +6,12 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +24,7 @@
 #include "app/configurator_app.hpp"
 #include "app/images.hpp"
 #include "app/native_runner.hpp"
+#include "config/paths.hpp"
 #include "usb/device_state.hpp"
 #include "usb/worker.hpp"
 
@@ -59,6 +66,28 @@ void install_logger() {
         nullptr);
 }
 
+// Standard input, output and error that were closed at start are opened on /dev/null: otherwise
+// the next file the program opens (a profile being written, the display connection) would take
+// their number and receive the message lines.
+void keep_standard_streams_open() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+// A message line written to a pipe whose reader has gone fails (and is dropped) instead of
+// ending the process with SIGPIPE. Programs started from here (the web browser) get the usual
+// signal disposition back in the forked child.
+void ignore_broken_pipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+    ::pthread_atfork(nullptr, nullptr, [] { std::signal(SIGPIPE, SIG_DFL); });
+}
+
 // Ends the process at once. The worker thread may still be running (inside a connection
 // sequence, say): nothing it uses is destroyed under it, since no destructor runs.
 [[noreturn]] void end_process(int status) {
@@ -74,7 +103,15 @@ void install_logger() {
 int main() {
     using namespace quarven;
 
+    keep_standard_streams_open();
+    ignore_broken_pipes();
     install_logger();
+
+    // The process environment is read and changed only here, while this is the only thread:
+    // glibc's setenv may free the table that a getenv on another thread is reading. The worker
+    // gets the profiles directory found now, and the window system its settings.
+    set_window_environment(APP_NAME);
+    const ConfigPaths paths = find_config_paths();
 
     SharedState worker_state = make_shared_state();
     SharedState hook_state = worker_state;
@@ -83,7 +120,8 @@ int main() {
 
     std::thread worker;
     try {
-        worker = std::thread(device_worker_entry, std::move(channel.receiver), std::move(worker_state));
+        worker = std::thread(device_worker_entry, std::move(channel.receiver), std::move(worker_state),
+                             paths.profiles_dir);
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "Failed to spawn the device worker thread: %s\n", e.what());
         end_process(1);

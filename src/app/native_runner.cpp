@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/fonts.hpp"
+#include "app/frame_pacing.hpp"
 #include "app/images.hpp"
 #include "app/theme.hpp"
 
@@ -22,8 +23,6 @@ namespace quarven {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr auto CAPPED_FRAME_PERIOD = std::chrono::microseconds(16'667);  // 60 frames per second
 
 // Starts SDL's video subsystem on X11 or Wayland (or on the driver the user named).
 Result<void> init_video() {
@@ -41,42 +40,14 @@ Result<void> init_video() {
     return make_error("no X11 or Wayland display available (" + failures + ")");
 }
 
-// True when the swap interval is not waiting for the display: frames come much faster than
-// its refresh rate.
-class SwapWatch {
-public:
-    explicit SwapWatch(bool vsync_set, int refresh_hz)
-        : capped_(!vsync_set), refresh_period_(std::chrono::duration<double>(1.0 / (refresh_hz > 0 ? refresh_hz : 60))) {}
-
-    bool capped() const { return capped_; }
-
-    // Called once per frame after the swap.
-    void frame_done(Clock::time_point now) {
-        if (capped_ || decided_) return;
-        ++frames_;
-        if (frames_ == WARMUP) first_ = now;
-        if (frames_ == WARMUP + SAMPLE) {
-            const std::chrono::duration<double> average = (now - first_) / SAMPLE;
-            // With a working vertical sync frames take one refresh period; well under it, the
-            // swap does not wait.
-            capped_ = average < refresh_period_ * 0.85;
-            decided_ = true;
-            spdlog::debug("frame pacing: {:.2f} ms per frame uncapped, display period {:.2f} ms, capped at 60 fps: {}",
-                          average.count() * 1000.0, refresh_period_.count() * 1000.0, capped_);
-        }
-    }
-
-private:
-    static constexpr int WARMUP = 10;
-    static constexpr int SAMPLE = 30;
-    bool capped_;
-    bool decided_ = false;
-    int frames_ = 0;
-    std::chrono::duration<double> refresh_period_;
-    Clock::time_point first_{};
-};
-
 }  // namespace
+
+void set_window_environment(const std::string& app_name) {
+    // SDL takes the window class (X11) and application id (Wayland) only from the environment.
+    // A value the user set is kept.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", app_name.c_str(), 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_name.c_str(), 0);
+}
 
 std::vector<std::string> video_drivers_to_try(const char* sdl_videodriver) {
     if (sdl_videodriver != nullptr && sdl_videodriver[0] != '\0') return {sdl_videodriver};
@@ -89,8 +60,6 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
         return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     };
     SDL_SetHint(SDL_HINT_APP_NAME, app_name.c_str());
-    ::setenv("SDL_VIDEO_X11_WMCLASS", app_name.c_str(), 0);
-    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_name.c_str(), 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
     // The fonts are rasterised and the pictures decoded on a second thread while the window
@@ -162,8 +131,7 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
 
     spdlog::debug("video driver {}, swap interval {}, display refresh {} Hz", SDL_GetCurrentVideoDriver(),
                   vsync ? "set" : "not available", refresh);
-    SwapWatch swap(vsync, refresh);
-    Clock::time_point next_frame = Clock::now();
+    FramePacer pacer;
     bool running = true;
     bool first_frame = true;
     const Uint32 window_id = SDL_GetWindowID(window);
@@ -193,18 +161,12 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
         glClearColor(clear.x, clear.y, clear.z, clear.w);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window);
+        end_frame(
+            pacer, [window] { SDL_GL_SwapWindow(window); }, [] { return FrameClock::now(); },
+            [](FrameClock::time_point until) { std::this_thread::sleep_until(until); });
         if (first_frame) {
             spdlog::debug("first frame shown after {:.1f} ms", since_start());
             first_frame = false;
-        }
-
-        const Clock::time_point now = Clock::now();
-        swap.frame_done(now);
-        if (swap.capped()) {
-            next_frame += CAPPED_FRAME_PERIOD;
-            if (next_frame < now) next_frame = now;  // fell behind: do not try to catch up
-            std::this_thread::sleep_until(next_frame);
         }
     }
 

@@ -31,10 +31,15 @@ using CreationHook = std::function<std::unique_ptr<ConfiguratorApp>(ImGuiContext
 
 // Opens the window and runs frames until it is closed; then destroys the application, the
 // ImGui and OpenGL contexts and the window. An error (no X11 or Wayland display, no OpenGL
-// context) comes back as its text. Frames follow the display's refresh; when the buffer swap
-// does not wait for it, the loop caps itself at 60 frames per second. ImGui keeps no state
-// file.
+// context) comes back as its text. Frames follow the display's refresh, and never come faster
+// than 60 a second, whether or not the buffer swap waits for the display (frame_pacing.hpp).
+// ImGui keeps no state file.
 Result<void> run_native(const std::string& app_name, const NativeOptions& options, const CreationHook& create);
+
+// Puts what the window system needs into the process environment (the window class). Call it
+// before any other thread starts: it changes the environment, which no other thread may read
+// meanwhile. run_native changes nothing there.
+void set_window_environment(const std::string& app_name);
 
 // The video drivers tried, in order, for the SDL_VIDEODRIVER value (null when unset): that
 // value alone when set, else "x11" then "wayland".

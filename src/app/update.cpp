@@ -225,6 +225,12 @@ void calibration_step(ConfiguratorApp& app) {
     }
     {
         const auto state = app.shared_state->read();
+        if (state.holder_failed()) {
+            // The device state may be half written: no window this frame. An open dialog is
+            // closed so that it does not keep blocking the rest of the window unseen.
+            close_dialog_if_open(dialog_id);
+            return;
+        }
         const std::uint8_t device = app.calibration_device;
         bool start_requested = false;
         bool finish_requested = false;
@@ -304,12 +310,13 @@ void ConfiguratorApp::update(ImGuiContext* context, Frame& frame) {
     detail::set_current_frame(&frame);
 
     // 1. Configurations read from newly connected devices, with the snapshot for change
-    // detection.
+    // detection; nothing is taken from a state that a failed holder may have left half written.
     {
         auto state = shared_state->write();
-        take_in_device_results(*state, pedals_config, handbrake_config);
+        if (!state.holder_failed()) take_in_device_results(*state, pedals_config, handbrake_config);
     }
-    // 2. The button box status for this frame.
+    // 2. The button box status for this frame (copied even after a failed holder: it is only
+    // shown).
     ButtonBoxStatus button_box_view;
     {
         const auto state = shared_state->read();

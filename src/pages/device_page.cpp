@@ -7,6 +7,7 @@
 
 #include "app/frame.hpp"
 #include "pages/pedals_panels.hpp"
+#include "usb/console.hpp"
 #include "widgets/toolbar.hpp"
 #include "widgets/widget_support.hpp"
 
@@ -74,9 +75,8 @@ void restart_deadline_after_edit(bool channels_changed, bool has_snapshot, bool 
 }
 
 void print_error_line(std::string_view prefix, std::string_view message) {
-    std::string line;
-    line.reserve(prefix.size() + message.size() + 1);
-    line.append(prefix).append(message).push_back('\n');
+    std::string line(prefix);
+    line.append(escape_control_characters(message)).push_back('\n');  // a profile name stays on the line
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

@@ -70,7 +70,8 @@ AutoApplyStep step_auto_apply(bool differs, bool connected, const SettingsConfig
 void restart_deadline_after_edit(bool channels_changed, bool has_snapshot, bool matches_snapshot,
                                  const SettingsConfig& settings, std::optional<Instant>& deadline, Instant now);
 
-// One whole line on standard error, flushed at once.
+// One whole line on standard error, flushed at once; control characters in the message are
+// escaped.
 void print_error_line(std::string_view prefix, std::string_view message);
 
 // The 53-byte commit report that makes the device keep the configuration just sent.

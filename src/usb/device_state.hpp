@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -167,27 +168,60 @@ struct SharedDeviceState {
 };
 
 // A value behind a reader-writer lock. Never take the lock again while holding it.
+//
+// A write hold that ends because an exception leaves its scope (a worker step that failed half
+// way, caught further out) marks the lock as failed: the value may be half written. Every later
+// guard, read or write, reports it through `holder_failed()`, and callers that move values out
+// skip that work. The mark never clears: the one writer that could put the value right again is
+// the device worker, and it has ended when an exception got that far. Readers that only show
+// the value may go on using it.
 template <typename T>
 class RwShared {
 public:
-    template <typename Lock, typename Ref>
-    class Guard {
+    class WriteGuard {
     public:
-        Guard(std::shared_mutex& m, Ref value) : lock_(m), value_(value) {}
-        Ref operator*() const { return value_; }
-        auto* operator->() const { return &value_; }
+        explicit WriteGuard(RwShared& owner)
+            : lock_(owner.mutex_), owner_(owner), exceptions_(std::uncaught_exceptions()) {}
+        ~WriteGuard() {
+            // Still under the lock: the next holder sees the mark.
+            if (std::uncaught_exceptions() > exceptions_) owner_.holder_failed_ = true;
+        }
+        WriteGuard(const WriteGuard&) = delete;
+        WriteGuard& operator=(const WriteGuard&) = delete;
+
+        T& operator*() const { return owner_.value_; }
+        T* operator->() const { return &owner_.value_; }
+        // An earlier write hold ended in an exception.
+        bool holder_failed() const { return owner_.holder_failed_; }
 
     private:
-        Lock lock_;
-        Ref value_;
+        std::unique_lock<std::shared_mutex> lock_;
+        RwShared& owner_;
+        int exceptions_;
     };
 
-    Guard<std::unique_lock<std::shared_mutex>, T&> write() { return {mutex_, value_}; }
-    Guard<std::shared_lock<std::shared_mutex>, const T&> read() const { return {mutex_, value_}; }
+    class ReadGuard {
+    public:
+        explicit ReadGuard(const RwShared& owner) : lock_(owner.mutex_), owner_(owner) {}
+        ReadGuard(const ReadGuard&) = delete;
+        ReadGuard& operator=(const ReadGuard&) = delete;
+
+        const T& operator*() const { return owner_.value_; }
+        const T* operator->() const { return &owner_.value_; }
+        bool holder_failed() const { return owner_.holder_failed_; }
+
+    private:
+        std::shared_lock<std::shared_mutex> lock_;
+        const RwShared& owner_;
+    };
+
+    WriteGuard write() { return WriteGuard(*this); }
+    ReadGuard read() const { return ReadGuard(*this); }
 
 private:
     mutable std::shared_mutex mutex_;
     T value_{};
+    bool holder_failed_ = false;  // guarded by mutex_
 };
 
 using SharedState = std::shared_ptr<RwShared<SharedDeviceState>>;

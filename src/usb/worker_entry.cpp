@@ -1,16 +1,14 @@
 #include <exception>
 #include <string>
 
-#include "config/paths.hpp"
 #include "usb/console.hpp"
 #include "usb/worker.hpp"
 
 namespace quarven {
 
-void device_worker_entry(CommandReceiver receiver, SharedState state) {
+void device_worker_entry(CommandReceiver receiver, SharedState state, std::filesystem::path profiles_dir) {
     try {
-        const ConfigPaths paths = find_config_paths();
-        run_device_worker(std::move(receiver), std::move(state), paths.profiles_dir);
+        run_device_worker(std::move(receiver), std::move(state), profiles_dir);
     } catch (const std::exception& e) {
         try {
             err_line(std::string("Device worker stopped: ") + e.what());

@@ -6,9 +6,12 @@
 #include <imgui_internal.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/calibration_open.hpp"
 #include "app/configurator_app.hpp"
 #include "app/theme.hpp"
 #include "config/profile_loading.hpp"
@@ -304,6 +307,39 @@ TEST(SideMenu, HoverFillsOnlyUnselectedEntries) {
     shell.frame();
     const ImRect hover = painted(rgb_hex(0x2A2C32));
     EXPECT_FLOAT_EQ(hover.Min.y, side_menu_geometry().entries_top + 2 * SIDE_MENU_ENTRY_HEIGHT);
+}
+
+// ---- A failed holder of the shared lock ---------------------------------------------------
+
+// A worker step threw while it held the write lock, after handing over a configuration: the
+// frames take nothing in and show no calibration window, and the rest of the window works on.
+TEST(FrameUpdate, AFailedHolderOfTheLockSkipsTheIntakeAndTheCalibrationWindow) {
+    TempConfigHome home;
+    ShellHarness shell;
+    ConfiguratorApp& app = shell.app;
+    const PedalsConfig pedals_before = app.pedals_config;
+    open_pedals_calibration(app.show_calibration, app.calibration_device)();
+    shell.frame();
+    ASSERT_NE(ImGui::GetTopMostPopupModal(), nullptr) << "the calibration window is open";
+
+    std::thread([state = shell.state()] {
+        try {
+            auto shared = state->write();
+            shared->pedals_status.pending_report.set(PedalsConfigReport{channel(1), channel(10), channel(20)});
+            shared->pedals_status.pending_profile_name = "Race";
+            throw std::runtime_error("failed half way");
+        } catch (const std::exception&) {
+        }
+    }).join();
+    shell.frame();
+
+    EXPECT_EQ(app.pedals_config, pedals_before);
+    EXPECT_TRUE(shell.state()->read()->pedals_status.pending_report.has_value());
+    EXPECT_EQ(ImGui::GetTopMostPopupModal(), nullptr) << "a modal left open unseen blocks the window";
+    EXPECT_TRUE(app.show_calibration) << "the window's own state is left alone";
+    EXPECT_TRUE(shell.sent().empty());
+    shell.click(entry_centre(1));
+    EXPECT_EQ(app.current_page, Page::Pedals);
 }
 
 }  // namespace

@@ -234,6 +234,20 @@ TEST_F(Connection, ButtonBoxSlotSelectsItsProfileAndSyncsTheLeds) {
     EXPECT_EQ(simhid::calls_to("hid_read_timeout").front().timeout_ms, fast_timing().slot_read_timeout.count());
 }
 
+// A file name with a line feed is the slot's profile like any other; printed, it stays on its
+// line.
+TEST_F(Connection, AProfileNameWithControlCharactersIsPrintedEscaped) {
+    write_file(profiles() / "button_box" / "6-a\nb.toml", button_box_profile_text(100, {"#FF0000FF"}));
+    simhid::add_device(button_box_device());
+    simhid::respond_to(kButtonBox, kSlotRequestPrefix, slot_response(6));
+    WorkerRun& w = start();
+    ASSERT_TRUE(LineCapture::wait_for("Successfully connected to ButtonBox."));
+    EXPECT_EQ(LineCapture::out(), (Lines{"Found ButtonBox: 5487:5402", "Read config from ButtonBox: Index 6",
+                                         "Synced LEDs for profile '6-a\\nb' to device",
+                                         "Successfully connected to ButtonBox."}));
+    EXPECT_EQ(w.state().button_box_status.pending_profile_name, "6-a\nb") << "only the printed text is escaped";
+}
+
 TEST_F(Connection, Slot255TakesTheBuiltInProfileWithoutReadingTheDirectory) {
     write_file(profiles() / "button_box" / "255-Custom.toml", button_box_profile_text(100, {"#FFFFFF"}));
     simhid::add_device(button_box_device());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "usb/device_state.hpp"
@@ -99,6 +100,59 @@ TEST(SharedDeviceState, StartsEmptyAndDisconnected) {
 
     state->write()->pedals_status.pending_report.set(PedalsConfigReport{});
     EXPECT_TRUE(state->read()->pedals_status.pending_report);
+}
+
+// A worker step that throws while it holds the write lock, caught further out as the thread
+// entry does: every later holder is told, and the mark stays.
+TEST(SharedDeviceState, AWriteHoldEndedByAnExceptionMarksTheLockForGood) {
+    SharedState state = make_shared_state();
+    std::thread worker([state] {
+        try {
+            auto shared = state->write();
+            shared->button_box_status.profile_index = 4;
+            throw std::runtime_error("out of memory half way");
+        } catch (const std::exception&) {
+        }
+    });
+    worker.join();
+
+    EXPECT_TRUE(state->read().holder_failed());
+    {
+        auto shared = state->write();
+        EXPECT_TRUE(shared.holder_failed());
+        EXPECT_EQ(shared->button_box_status.profile_index, 4) << "what was written before the throw stays";
+    }
+    EXPECT_TRUE(state->write().holder_failed()) << "a later hold that ends normally does not clear it";
+}
+
+TEST(SharedDeviceState, HoldsThatDoNotLeaveByAnExceptionLeaveTheLockSound) {
+    SharedState state = make_shared_state();
+    state->write()->any_connected = true;
+    try {
+        const auto shared = state->read();
+        throw std::runtime_error("a reader changes nothing");
+    } catch (const std::exception&) {
+    }
+    {
+        auto shared = state->write();
+        try {
+            throw std::runtime_error("caught inside the hold");
+        } catch (const std::exception&) {
+        }
+    }
+    // A hold taken and released normally while another exception is on its way out.
+    struct TakesTheLockWhileUnwinding {
+        SharedState state;
+        ~TakesTheLockWhileUnwinding() { state->write()->any_connected = false; }
+    };
+    try {
+        TakesTheLockWhileUnwinding during{state};
+        throw std::runtime_error("unrelated");
+    } catch (const std::exception&) {
+    }
+    const auto shared = state->read();
+    EXPECT_FALSE(shared.holder_failed());
+    EXPECT_FALSE(shared->any_connected);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/paths.hpp"
 #include "simhid.hpp"
 #include "temp_dir.hpp"
 #include "usb/console.hpp"
@@ -123,9 +124,11 @@ inline WorkerTiming fast_timing() {
 
 class WorkerRun {
 public:
-    // Starts run_device_worker (or, with `entry`, device_worker_entry) on its own thread.
+    // Starts run_device_worker (or, with `entry`, device_worker_entry, given the profiles
+    // directory of the configuration lookup as start-up does) on its own thread.
     WorkerRun(std::filesystem::path profiles_dir, WorkerTiming timing = fast_timing(), bool entry = false,
               SharedState state = nullptr) {
+        if (entry) profiles_dir = find_config_paths().profiles_dir;
         CommandChannel channel = make_command_channel();
         sender_ = std::move(channel.sender);
         state_ = state ? std::move(state) : make_shared_state();
@@ -134,7 +137,7 @@ public:
                                dir = std::move(profiles_dir), timing, entry]() mutable {
             thread_id_.store(std::this_thread::get_id());
             if (entry)
-                device_worker_entry(std::move(receiver), std::move(state));
+                device_worker_entry(std::move(receiver), std::move(state), dir);
             else
                 run_device_worker(std::move(receiver), std::move(state), dir, timing);
             finished_.store(true);

@@ -6,6 +6,9 @@
 // At load time it applies the scenario file (see README.md) and from then on appends one line
 // per written report, and one per call the program must not make, to the log file.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +48,12 @@ void log_call(const simhid::Call& call) {
 __attribute__((constructor)) void load_scenario() {
     g_loaded = simhid::Clock::now();
     if (const char* log = std::getenv("QUARVEN_SIMHID_WRITE_LOG"); log && *log) {
-        g_log = std::fopen(log, "w");
+        // Never on a standard stream's number: a program started with one of them closed would
+        // write its own lines into the log.
+        const int fd = ::open(log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const int high = fd >= 0 && fd <= 2 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
+        if (high != fd && fd >= 0) ::close(fd);
+        g_log = high >= 0 ? ::fdopen(high, "w") : nullptr;
         if (!g_log) {
             std::fprintf(stderr, "simhid: cannot open write log %s\n", log);
             std::_Exit(97);

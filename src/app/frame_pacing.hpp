@@ -1,0 +1,45 @@
+#pragma once
+// Frame pacing of the window loop: a frame that ends sooner than 1/60 s after the previous one
+// sleeps the rest, whatever the buffer swap did. A swap that waits for the display keeps the
+// frames at its refresh by itself (nothing is left to sleep at 60 Hz); one that does not wait,
+// or stops waiting later (a minimised or hidden window under some compositors and drivers),
+// would otherwise let the loop spin at thousands of frames a second.
+
+#include <chrono>
+
+namespace quarven {
+
+using FrameClock = std::chrono::steady_clock;
+
+inline constexpr FrameClock::duration MIN_FRAME_PERIOD = std::chrono::microseconds(16'667);  // 60 per second
+
+class FramePacer {
+public:
+    explicit FramePacer(FrameClock::duration period = MIN_FRAME_PERIOD) : period_(period) {}
+
+    // A frame ended at `now` (after its swap). Returns when the next frame may begin: at least
+    // one period after the previous frame ended, or `now` when that has passed already (a slow
+    // frame is not made up for by shorter ones).
+    FrameClock::time_point frame_ended(FrameClock::time_point now) {
+        const FrameClock::time_point resume = now < previous_ + period_ ? previous_ + period_ : now;
+        previous_ = resume;
+        return resume;
+    }
+
+private:
+    FrameClock::duration period_;
+    FrameClock::time_point previous_ = FrameClock::time_point::min();  // no frame yet
+};
+
+// The end of every frame: the swap, then a sleep for whatever the pacer says is left. The window
+// loop passes SDL's swap, the steady clock and std::this_thread::sleep_until; tests pass their
+// own.
+template <typename Swap, typename Now, typename SleepUntil>
+void end_frame(FramePacer& pacer, Swap&& swap, Now&& now, SleepUntil&& sleep_until) {
+    swap();
+    const FrameClock::time_point ended = now();
+    const FrameClock::time_point resume = pacer.frame_ended(ended);
+    if (resume > ended) sleep_until(resume);
+}
+
+}  // namespace quarven
