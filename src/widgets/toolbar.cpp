@@ -411,11 +411,14 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
         const ImGuiID field_id = ImGui::GetID("##profile_name");
         const bool focused = ImGui::GetActiveID() == field_id;
-        ImGui::PushStyleColor(ImGuiCol_Border, focused ? IM_COL32(255, 255, 255, 255) : colors.outline);
+        // While typing, the field is outlined with the selection stroke; selected text lies on the
+        // selection background.
+        const Visuals& visuals_in_force = current_visuals();
+        ImGui::PushStyleColor(ImGuiCol_Border, focused ? visuals_in_force.selection_stroke.color : colors.outline);
         ImGui::PushStyleColor(ImGuiCol_FrameBg, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_FrameBgActive, colors.bar_background);
-        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, colors.accent);
+        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, visuals_in_force.selection_bg);
         ImGui::PushStyleColor(ImGuiCol_Text, colors.text);
         std::string field_text(profile_display_name(edited, args.slot_prefixed_names));
         ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
@@ -456,6 +459,7 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
 
 void profile_list_rows(ProfileTableArgs& args) {
     const ThemeColors colors = current_theme_colors();
+    const ImU32 selection = current_visuals().selection_bg;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     for (std::size_t i = 0; i < args.profiles.size(); ++i) {
         const std::string& name = args.profiles[i];
@@ -463,17 +467,19 @@ void profile_list_rows(ProfileTableArgs& args) {
         ImGui::PushID(static_cast<int>(i));
         // The current row keeps the selection background while hovered or pressed.
         if (current) {
-            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colors.accent);
-            ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
+            ImGui::PushStyleColor(ImGuiCol_Header, selection);
+            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, selection);
+            ImGui::PushStyleColor(ImGuiCol_HeaderActive, selection);
         }
         const bool picked =
             ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, LIST_ROW_HEIGHT));
-        if (current) ImGui::PopStyleColor(2);
+        if (current) ImGui::PopStyleColor(3);
         const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        const ImU32 text_colour = current ? paint_selected_entry(draw, r) : colors.text;
         const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
         const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
         draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x + LIST_TEXT_INSET, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
-                  current ? BLACK : colors.text, text);
+                  text_colour, text);
         if (current && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
         ImGui::PopID();
         if (picked && args.on_select) args.on_select(name);
