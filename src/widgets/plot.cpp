@@ -219,8 +219,9 @@ PlotLayout plot_layout(const PlotConfig& config, const ImRect& frame) {
     for (const Label& l : y_labels) strip_width = std::max(strip_width, l.size.x + 2.0f * MARK_GAP);
     float strip_height = 0.0f;
     for (const Label& l : x_labels) strip_height = std::max(strip_height, l.size.y + MARK_GAP);
-    layout.data.Min.x = std::min(frame.Min.x + strip_width, frame.Max.x);
-    layout.data.Max.y = std::max(frame.Max.y - strip_height, frame.Min.y);
+    // On whole pixels, so that the data area's 1 px frame is crisp.
+    layout.data.Min.x = std::min(std::ceil(frame.Min.x + strip_width), frame.Max.x);
+    layout.data.Max.y = std::max(std::floor(frame.Max.y - strip_height), frame.Min.y);
 
     const PlotUi mapping(layout.data, b, Interaction{});
     auto add = [&](const std::string& text, ImRect box) {

@@ -3,6 +3,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/fonts.hpp"
@@ -29,6 +30,12 @@ constexpr std::string_view UNDO_ICON = "bytes://../../assets/undo.png";
 constexpr std::string_view DELETE_ICON = "bytes://../../assets/delete.png";
 
 float centred_y(const ImRect& row, float height) { return row.Min.y + (row.GetHeight() - height) * 0.5f; }
+
+// The rectangle on whole pixels, for painting: a 1 px outline at a fractional position would be
+// spread over two pixel columns at half strength.
+ImRect on_pixels(const ImRect& r) {
+    return ImRect(ImVec2(std::round(r.Min.x), std::round(r.Min.y)), ImVec2(std::round(r.Max.x), std::round(r.Max.y)));
+}
 
 void show_tooltip(std::string_view text) {
     ImGui::BeginTooltip();
@@ -100,7 +107,7 @@ ButtonResponse show_toolbar_button(const ToolbarButton& button, bool enabled, co
     if (in.visible) {
         const ButtonStateVisuals& state = in.held ? visuals.pressed : in.hovered ? visuals.hovered : visuals.resting;
         ImDrawList* draw = ImGui::GetWindowDrawList();
-        const ImRect& r = in.rect;
+        const ImRect r = on_pixels(in.rect);
         const ImU32 fill = button.fill.value_or(state.fill);
         if ((fill & IM_COL32_A_MASK) != 0) draw->AddRectFilled(r.Min, r.Max, faded(fill), state.rounding);
         if (state.border_width > 0.0f && (state.border & IM_COL32_A_MASK) != 0) {
@@ -221,7 +228,8 @@ void toolbar(PageToolbar& tb, const ImRect& row, const ButtonVisuals& visuals) {
     const ImVec2 name_size = text_size(BUTTON_TEXT_SIZE, tb.device_name);
     const float box_right = std::min(x + 12.0f + name_size.x + 12.0f, apply_x - 8.0f);
     if (box_right > x) {
-        const ImRect box(ImVec2(x, centred_y(row, TOOLBAR_HEIGHT)), ImVec2(box_right, centred_y(row, TOOLBAR_HEIGHT) + TOOLBAR_HEIGHT));
+        const ImRect box = on_pixels(ImRect(ImVec2(x, centred_y(row, TOOLBAR_HEIGHT)),
+                                            ImVec2(box_right, centred_y(row, TOOLBAR_HEIGHT) + TOOLBAR_HEIGHT)));
         draw->AddRectFilled(box.Min, box.Max, faded(colors.background), 4.0f);
         draw->AddRect(box.Min, box.Max, faded(colors.outline), 4.0f, 0, 1.0f);
         draw->PushClipRect(ImVec2(box.Min.x + 1.0f, box.Min.y), ImVec2(box.Max.x - 1.0f, box.Max.y), true);
@@ -305,8 +313,9 @@ void show_profile_table(ProfileTableArgs args) {
                        ImVec2(pos.x + avail - TABLE_MARGIN, pos.y + TABLE_PADDING * 2.0f + TABLE_ROW_HEIGHT));
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(frame.Min, frame.Max, colors.background, 10.0f);
-    // A 2 px border lying inside the frame's edge.
-    draw->AddRect(ImVec2(frame.Min.x + 1.0f, frame.Min.y + 1.0f), ImVec2(frame.Max.x - 1.0f, frame.Max.y - 1.0f),
+    // A 2 px border lying inside the frame's edge: ImGui strokes the rectangle half a pixel inside
+    // the corners it is given, so the path runs 1 px inside the edge.
+    draw->AddRect(ImVec2(frame.Min.x + 0.5f, frame.Min.y + 0.5f), ImVec2(frame.Max.x - 0.5f, frame.Max.y - 0.5f),
                   colors.outline, 10.0f, 0, 2.0f);
     const ImRect row(ImVec2(frame.Min.x + TABLE_PADDING, frame.Min.y + TABLE_PADDING),
                      ImVec2(frame.Max.x - TABLE_PADDING, frame.Max.y - TABLE_PADDING));
@@ -343,7 +352,8 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
     const std::string_view caption = "Profile:";
     const ImVec2 caption_size = text_size(14.0f, caption);
     draw_text(draw, 14.0f, ImVec2(x, centred_y(row, caption_size.y)), colors.accent, caption);
-    x += caption_size.x + 12.0f;
+    // The controls start on a whole pixel: ImGui draws their 1 px frames where it is told to.
+    x = std::round(x + caption_size.x + 12.0f);
 
     FontScope body_font(BODY_FONT_SIZE);
     const float frame_pad_y = std::max(0.0f, (TABLE_ROW_HEIGHT - ImGui::GetFontSize()) * 0.5f);
