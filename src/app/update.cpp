@@ -155,9 +155,11 @@ void side_menu(Page& current_page) {
     const float bottom = origin.y + io.DisplaySize.y;
     draw_text_centered(dl, label_font, centre_x, bottom - 10.0f - label_font->FontSize, rgb_hex(0x646464),
                        VERSION_LABEL);
+    // Filled, not stroked: ImGui strokes through pixel centres, which would put a 1 px line half
+    // on the panel's last column and half beyond it.
     const Stroke separator = visuals.noninteractive.bg_stroke;
-    const float x = origin.x + width - separator.width * 0.5f;
-    dl->AddLine(ImVec2(x, origin.y), ImVec2(x, bottom), separator.color, separator.width);
+    dl->AddRectFilled(ImVec2(origin.x + width - separator.width, origin.y), ImVec2(origin.x + width, bottom),
+                      separator.color);
 
     ImGui::End();
 }

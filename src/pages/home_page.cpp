@@ -173,8 +173,9 @@ HomeLayout home_layout(ImVec2 origin, ImVec2 available, float title_height, ImVe
     l.top_offset = home_top_offset(available.y);
     const float row_top = origin.y + l.top_offset;
 
-    // The banner's frame: 1 px outline and 20 px margin around the 1025 x 651.5625 area.
-    const float banner_inset = FRAME_STROKE + BANNER_MARGIN;
+    // The banner's frame: a 20 px margin around the 1025 x 651.5625 area, its 1 px outline lying
+    // within the margin.
+    const float banner_inset = BANNER_MARGIN;
     const ImVec2 banner_size(HOME_BANNER_WIDTH + 2 * banner_inset, HOME_BANNER_HEIGHT + 2 * banner_inset);
     const float row_height = std::max(banner_size.y, HOME_BLOCK_HEIGHT);
     l.banner_frame = rect_at(ImVec2(origin.x + GAP, row_top + (row_height - banner_size.y) / 2.0f), banner_size);
@@ -187,10 +188,10 @@ HomeLayout home_layout(ImVec2 origin, ImVec2 available, float title_height, ImVe
     l.picture = rect_at(ImVec2(area.x, l.title_pos.y + title_height + title_space),
                         ImVec2(HOME_BANNER_WIDTH, HOME_PICTURE_HEIGHT));
 
-    // The side column and its frame (1 px outline, 10 px margin).
+    // The side column and its frame (10 px margin, the 1 px outline within it, as the banner's).
     l.side_frame = rect_at(ImVec2(l.banner_frame.Max.x + GAP, row_top + (row_height - HOME_BLOCK_HEIGHT) / 2.0f),
                            ImVec2(HOME_SIDE_WIDTH, HOME_BLOCK_HEIGHT));
-    const float side_inset = FRAME_STROKE + SIDE_MARGIN;
+    const float side_inset = SIDE_MARGIN;
     const ImVec2 inner(l.side_frame.Min.x + side_inset, l.side_frame.Min.y + side_inset);
     const float inner_w = HOME_SIDE_WIDTH - 2 * side_inset;
     const float inner_h = HOME_BLOCK_HEIGHT - 2 * side_inset;

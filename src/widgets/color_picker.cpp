@@ -209,6 +209,48 @@ std::optional<double> channel_value_parser(std::string_view text) { return parse
 
 // ---- Widgets -------------------------------------------------------------------------------
 
+namespace {
+
+// The hue ring as one mesh. Neighbouring segments share their edge exactly (same angle, same
+// vertices' positions), so nothing of the background shows between them; only the ring's outer
+// and inner circles get the anti-aliasing fringe that ImGui gives filled shapes.
+void paint_hue_ring(ImDrawList* dl, ImVec2 c) {
+    const float fringe = (dl->Flags & ImDrawListFlags_AntiAliasedFill) != 0 ? dl->_FringeScale : 0.0f;
+    // From the outside in: the outer fringe's edge, the solid band, the inner fringe's edge.
+    const float radii[4] = {WHEEL_RING_OUTER + fringe * 0.5f, WHEEL_RING_OUTER - fringe * 0.5f,
+                            WHEEL_RING_INNER + fringe * 0.5f, WHEEL_RING_INNER - fringe * 0.5f};
+    constexpr int BANDS = 3;
+    const ImVec2 uv = dl->_Data->TexUvWhitePixel;
+    dl->PrimReserve(WHEEL_RING_SEGMENTS * BANDS * 6, WHEEL_RING_SEGMENTS * 8);
+    for (int i = 0; i < WHEEL_RING_SEGMENTS; ++i) {
+        // The last segment ends at angle 0 itself, not at a rounded 2 pi.
+        const float a0 = 2.0f * PI * static_cast<float>(i) / WHEEL_RING_SEGMENTS;
+        const float a1 = 2.0f * PI * static_cast<float>((i + 1) % WHEEL_RING_SEGMENTS) / WHEEL_RING_SEGMENTS;
+        const ImVec2 d0(std::cos(a0), std::sin(a0));
+        const ImVec2 d1(std::cos(a1), std::sin(a1));
+        const ImU32 colour = hsv_color((static_cast<float>(i) + 0.5f) / WHEEL_RING_SEGMENTS, 1.0f, 1.0f);
+        const ImU32 clear = colour & ~IM_COL32_A_MASK;
+        const auto first = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+        for (int k = 0; k < 4; ++k) {
+            const ImU32 col = k == 0 || k == 3 ? clear : colour;
+            dl->PrimWriteVtx(ImVec2(c.x + radii[k] * d0.x, c.y + radii[k] * d0.y), uv, col);
+            dl->PrimWriteVtx(ImVec2(c.x + radii[k] * d1.x, c.y + radii[k] * d1.y), uv, col);
+        }
+        for (int band = 0; band < BANDS; ++band) {
+            const auto a = static_cast<ImDrawIdx>(first + 2 * band);
+            dl->PrimWriteIdx(a);
+            dl->PrimWriteIdx(static_cast<ImDrawIdx>(a + 1));
+            dl->PrimWriteIdx(static_cast<ImDrawIdx>(a + 3));
+            dl->PrimWriteIdx(a);
+            dl->PrimWriteIdx(static_cast<ImDrawIdx>(a + 3));
+            dl->PrimWriteIdx(static_cast<ImDrawIdx>(a + 2));
+        }
+    }
+}
+
+}  // namespace
+
+
 void color_wheel(Rgb& color) {
     ImGui::PushID("color_wheel");
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -225,18 +267,7 @@ void color_wheel(Rgb& color) {
     }
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    // Hue ring.
-    for (int i = 0; i < WHEEL_RING_SEGMENTS; ++i) {
-        const float a0 = 2.0f * PI * static_cast<float>(i) / WHEEL_RING_SEGMENTS;
-        const float a1 = 2.0f * PI * static_cast<float>(i + 1) / WHEEL_RING_SEGMENTS;
-        const ImVec2 quad[4] = {
-            ImVec2(c.x + WHEEL_RING_OUTER * std::cos(a0), c.y + WHEEL_RING_OUTER * std::sin(a0)),
-            ImVec2(c.x + WHEEL_RING_OUTER * std::cos(a1), c.y + WHEEL_RING_OUTER * std::sin(a1)),
-            ImVec2(c.x + WHEEL_RING_INNER * std::cos(a1), c.y + WHEEL_RING_INNER * std::sin(a1)),
-            ImVec2(c.x + WHEEL_RING_INNER * std::cos(a0), c.y + WHEEL_RING_INNER * std::sin(a0)),
-        };
-        dl->AddConvexPolyFilled(quad, 4, hsv_color((static_cast<float>(i) + 0.5f) / WHEEL_RING_SEGMENTS, 1.0f, 1.0f));
-    }
+    paint_hue_ring(dl, c);
     // Saturation/value square.
     const float left = c.x - WHEEL_SQUARE_HALF;
     const float top = c.y - WHEEL_SQUARE_HALF;

@@ -95,12 +95,14 @@ void paint_frame_and_grid(ImDrawList* draw, const PlotConfig& config, const Plot
 
     if (config.show_grid) {
         draw->PushClipRect(r.Min, r.Max, true);
+        // Each line on the one pixel column (row) that holds its value: AddLine itself adds the
+        // half pixel that puts a 1 px stroke on a pixel's centre.
         for (const GridMark& m : grid_marks(config.x_grid_spacer, b.min_x, b.max_x)) {
-            const float x = std::floor(plot.position_from_value({m.value, 0.0}).x) + 0.5f;
+            const float x = std::floor(plot.position_from_value({m.value, 0.0}).x);
             draw->AddLine(ImVec2(x, r.Min.y), ImVec2(x, r.Max.y), look.grid, 1.0f);
         }
         for (const GridMark& m : grid_marks(config.y_grid_spacer, b.min_y, b.max_y)) {
-            const float y = std::floor(plot.position_from_value({0.0, m.value}).y) + 0.5f;
+            const float y = std::floor(plot.position_from_value({0.0, m.value}).y);
             draw->AddLine(ImVec2(r.Min.x, y), ImVec2(r.Max.x, y), look.grid, 1.0f);
         }
         draw->PopClipRect();
@@ -217,8 +219,9 @@ PlotLayout plot_layout(const PlotConfig& config, const ImRect& frame) {
     for (const Label& l : y_labels) strip_width = std::max(strip_width, l.size.x + 2.0f * MARK_GAP);
     float strip_height = 0.0f;
     for (const Label& l : x_labels) strip_height = std::max(strip_height, l.size.y + MARK_GAP);
-    layout.data.Min.x = std::min(frame.Min.x + strip_width, frame.Max.x);
-    layout.data.Max.y = std::max(frame.Max.y - strip_height, frame.Min.y);
+    // On whole pixels, so that the data area's 1 px frame is crisp.
+    layout.data.Min.x = std::min(std::ceil(frame.Min.x + strip_width), frame.Max.x);
+    layout.data.Max.y = std::max(std::floor(frame.Max.y - strip_height), frame.Min.y);
 
     const PlotUi mapping(layout.data, b, Interaction{});
     auto add = [&](const std::string& text, ImRect box) {

@@ -3,6 +3,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/fonts.hpp"
@@ -29,6 +30,12 @@ constexpr std::string_view UNDO_ICON = "bytes://../../assets/undo.png";
 constexpr std::string_view DELETE_ICON = "bytes://../../assets/delete.png";
 
 float centred_y(const ImRect& row, float height) { return row.Min.y + (row.GetHeight() - height) * 0.5f; }
+
+// The rectangle on whole pixels, for painting: a 1 px outline at a fractional position would be
+// spread over two pixel columns at half strength.
+ImRect on_pixels(const ImRect& r) {
+    return ImRect(ImVec2(std::round(r.Min.x), std::round(r.Min.y)), ImVec2(std::round(r.Max.x), std::round(r.Max.y)));
+}
 
 void show_tooltip(std::string_view text) {
     ImGui::BeginTooltip();
@@ -100,7 +107,7 @@ ButtonResponse show_toolbar_button(const ToolbarButton& button, bool enabled, co
     if (in.visible) {
         const ButtonStateVisuals& state = in.held ? visuals.pressed : in.hovered ? visuals.hovered : visuals.resting;
         ImDrawList* draw = ImGui::GetWindowDrawList();
-        const ImRect& r = in.rect;
+        const ImRect r = on_pixels(in.rect);
         const ImU32 fill = button.fill.value_or(state.fill);
         if ((fill & IM_COL32_A_MASK) != 0) draw->AddRectFilled(r.Min, r.Max, faded(fill), state.rounding);
         if (state.border_width > 0.0f && (state.border & IM_COL32_A_MASK) != 0) {
@@ -221,7 +228,8 @@ void toolbar(PageToolbar& tb, const ImRect& row, const ButtonVisuals& visuals) {
     const ImVec2 name_size = text_size(BUTTON_TEXT_SIZE, tb.device_name);
     const float box_right = std::min(x + 12.0f + name_size.x + 12.0f, apply_x - 8.0f);
     if (box_right > x) {
-        const ImRect box(ImVec2(x, centred_y(row, TOOLBAR_HEIGHT)), ImVec2(box_right, centred_y(row, TOOLBAR_HEIGHT) + TOOLBAR_HEIGHT));
+        const ImRect box = on_pixels(ImRect(ImVec2(x, centred_y(row, TOOLBAR_HEIGHT)),
+                                            ImVec2(box_right, centred_y(row, TOOLBAR_HEIGHT) + TOOLBAR_HEIGHT)));
         draw->AddRectFilled(box.Min, box.Max, faded(colors.background), 4.0f);
         draw->AddRect(box.Min, box.Max, faded(colors.outline), 4.0f, 0, 1.0f);
         draw->PushClipRect(ImVec2(box.Min.x + 1.0f, box.Min.y), ImVec2(box.Max.x - 1.0f, box.Max.y), true);
@@ -305,8 +313,9 @@ void show_profile_table(ProfileTableArgs args) {
                        ImVec2(pos.x + avail - TABLE_MARGIN, pos.y + TABLE_PADDING * 2.0f + TABLE_ROW_HEIGHT));
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(frame.Min, frame.Max, colors.background, 10.0f);
-    // A 2 px border lying inside the frame's edge.
-    draw->AddRect(ImVec2(frame.Min.x + 1.0f, frame.Min.y + 1.0f), ImVec2(frame.Max.x - 1.0f, frame.Max.y - 1.0f),
+    // A 2 px border lying inside the frame's edge: ImGui strokes the rectangle half a pixel inside
+    // the corners it is given, so the path runs 1 px inside the edge.
+    draw->AddRect(ImVec2(frame.Min.x + 0.5f, frame.Min.y + 0.5f), ImVec2(frame.Max.x - 0.5f, frame.Max.y - 0.5f),
                   colors.outline, 10.0f, 0, 2.0f);
     const ImRect row(ImVec2(frame.Min.x + TABLE_PADDING, frame.Min.y + TABLE_PADDING),
                      ImVec2(frame.Max.x - TABLE_PADDING, frame.Max.y - TABLE_PADDING));
@@ -343,7 +352,8 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
     const std::string_view caption = "Profile:";
     const ImVec2 caption_size = text_size(14.0f, caption);
     draw_text(draw, 14.0f, ImVec2(x, centred_y(row, caption_size.y)), colors.accent, caption);
-    x += caption_size.x + 12.0f;
+    // The controls start on a whole pixel: ImGui draws their 1 px frames where it is told to.
+    x = std::round(x + caption_size.x + 12.0f);
 
     FontScope body_font(BODY_FONT_SIZE);
     const float frame_pad_y = std::max(0.0f, (TABLE_ROW_HEIGHT - ImGui::GetFontSize()) * 0.5f);
@@ -411,11 +421,14 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
         const ImGuiID field_id = ImGui::GetID("##profile_name");
         const bool focused = ImGui::GetActiveID() == field_id;
-        ImGui::PushStyleColor(ImGuiCol_Border, focused ? IM_COL32(255, 255, 255, 255) : colors.outline);
+        // While typing, the field is outlined with the selection stroke; selected text lies on the
+        // selection background.
+        const Visuals& visuals_in_force = current_visuals();
+        ImGui::PushStyleColor(ImGuiCol_Border, focused ? visuals_in_force.selection_stroke.color : colors.outline);
         ImGui::PushStyleColor(ImGuiCol_FrameBg, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_FrameBgActive, colors.bar_background);
-        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, colors.accent);
+        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, visuals_in_force.selection_bg);
         ImGui::PushStyleColor(ImGuiCol_Text, colors.text);
         std::string field_text(profile_display_name(edited, args.slot_prefixed_names));
         ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
@@ -456,6 +469,7 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
 
 void profile_list_rows(ProfileTableArgs& args) {
     const ThemeColors colors = current_theme_colors();
+    const ImU32 selection = current_visuals().selection_bg;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     for (std::size_t i = 0; i < args.profiles.size(); ++i) {
         const std::string& name = args.profiles[i];
@@ -463,17 +477,19 @@ void profile_list_rows(ProfileTableArgs& args) {
         ImGui::PushID(static_cast<int>(i));
         // The current row keeps the selection background while hovered or pressed.
         if (current) {
-            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colors.accent);
-            ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
+            ImGui::PushStyleColor(ImGuiCol_Header, selection);
+            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, selection);
+            ImGui::PushStyleColor(ImGuiCol_HeaderActive, selection);
         }
         const bool picked =
             ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, LIST_ROW_HEIGHT));
-        if (current) ImGui::PopStyleColor(2);
+        if (current) ImGui::PopStyleColor(3);
         const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        const ImU32 text_colour = current ? paint_selected_entry(draw, r) : colors.text;
         const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
         const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
         draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x + LIST_TEXT_INSET, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
-                  current ? BLACK : colors.text, text);
+                  text_colour, text);
         if (current && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
         ImGui::PopID();
         if (picked && args.on_select) args.on_select(name);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/fonts.hpp"
+#include "app/theme.hpp"
 
 namespace quarven {
 
@@ -143,6 +144,13 @@ void header_row(std::string_view left, std::string_view right, float size, ImU32
     draw_text(draw, size, ImVec2(pos.x, pos.y + (height - left_size.y) * 0.5f), faded(left_color), left);
     draw_text(draw, size, ImVec2(pos.x + width - right_size.x, pos.y + (height - right_size.y) * 0.5f),
               faded(right_color), right);
+}
+
+ImU32 paint_selected_entry(ImDrawList* draw, const ImRect& entry) {
+    const Stroke stroke = current_visuals().selection_stroke;
+    // ImGui strokes a rectangle half a pixel inside its corners: the line lies within the entry.
+    if (stroke.width > 0) draw->AddRect(entry.Min, entry.Max, faded(stroke.color), 0.0f, 0, stroke.width);
+    return stroke.color;
 }
 
 float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color) {

@@ -278,6 +278,26 @@ INSTANTIATE_TEST_SUITE_P(BothThemes, SideMenuSelection,
                                            SelectionLook{Theme::Light, IM_COL32(0, 0, 0, 30)}),
                          [](const auto& info) { return info.param.theme == Theme::Dark ? "Dark" : "Light"; });
 
+class SideMenuEdge : public ::testing::TestWithParam<Theme> {};
+
+// The separator along the panel's right edge covers exactly its last pixel column, at full
+// strength, from top to bottom (a stroked line would straddle two columns at half strength).
+TEST_P(SideMenuEdge, LineFillsTheLastColumn) {
+    TempConfigHome home;
+    ShellHarness shell;
+    shell.app.app_settings.theme = GetParam();
+    shell.frame();
+    shell.frame();  // the side menu follows the theme one frame later
+    const ImRect line = painted(rgb_hex(GetParam() == Theme::Dark ? 0x3C3C3C : 0xBEBEBE));
+    EXPECT_FLOAT_EQ(line.Min.x, SIDE_MENU_WIDTH - 1.0f);
+    EXPECT_FLOAT_EQ(line.Max.x, SIDE_MENU_WIDTH);
+    EXPECT_FLOAT_EQ(line.Min.y, 0.0f);
+    EXPECT_FLOAT_EQ(line.Max.y, 780.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, SideMenuEdge, ::testing::Values(Theme::Dark, Theme::Light),
+                         [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
+
 // The fill of a panel window in the last frame (its background is its first shape).
 ImU32 panel_fill(const char* name) {
     ImGuiWindow* w = ImGui::FindWindowByName(name);

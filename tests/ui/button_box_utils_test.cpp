@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "pages/button_box/controls.hpp"
+#include "widget_harness.hpp"
+
 namespace quarven {
 namespace {
 
@@ -94,6 +97,34 @@ TEST(ButtonBoxColors, Palette) {
     const int greys[12] = {255, 231, 208, 185, 162, 139, 115, 92, 69, 46, 23, 0};
     for (int c = 0; c < 12; ++c) EXPECT_EQ(palette_color(60 + c), (Rgb{static_cast<std::uint8_t>(greys[c]), static_cast<std::uint8_t>(greys[c]), static_cast<std::uint8_t>(greys[c])})) << c;
 }
+
+// The palette cell of the picker colour is outlined 2.5 px outside its edge in a colour that
+// shows on the panel: white on the dark one, black on the light one.
+class PaletteOutline : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(PaletteOutline, CurrentColourStandsOutOnThePanel) {
+    testing::HeadlessGui gui(GetParam());
+    Rgb picker = palette_color(0);  // red, the first cell
+    gui.frame(testing::hosted([&] { led_color_palette(picker, LED_PALETTE_CELL); }));
+    const ImRect cell(testing::HOST_ORIGIN, ImVec2(testing::HOST_ORIGIN.x + LED_PALETTE_CELL,
+                                                   testing::HOST_ORIGIN.y + LED_PALETTE_CELL));
+    const ImU32 outline = GetParam() == Theme::Dark ? IM_COL32(255, 255, 255, 255) : IM_COL32(0, 0, 0, 255);
+    ImRect near_cell = cell;
+    near_cell.Expand(4.0f);
+    ImRect drawn(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const ImDrawVert& v : ImGui::FindWindowByName("widget_host")->DrawList->VtxBuffer) {
+        if (v.col == outline && near_cell.Contains(v.pos)) drawn.Add(v.pos);
+    }
+    ImRect inner = cell;
+    inner.Expand(2.0f);
+    ImRect outer = cell;
+    outer.Expand(3.0f);
+    EXPECT_TRUE(drawn.Contains(inner)) << "an outline all round the cell";
+    EXPECT_TRUE(outer.Contains(drawn)) << "and only just outside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, PaletteOutline, ::testing::Values(Theme::Dark, Theme::Light),
+                         [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
 
 TEST(ButtonBoxColors, ShadesAndTexts) {
     EXPECT_EQ(led_shade({255, 0, 0}, 0.6f), (PremultipliedColor{203, 0, 0, 153}));

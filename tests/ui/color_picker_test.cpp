@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -226,6 +228,79 @@ TEST_F(ColorPickerWidget, ClickOnTheRingSetsTheHueAndTheFieldsFollowInTheSameFra
     EXPECT_NEAR(after.h, 0.25f, 0.01f);
     EXPECT_NEAR(after.s, before.s, 0.01f);
     EXPECT_NEAR(after.v, before.v, 0.01f);
+}
+
+// A fully saturated colour, as every segment of the hue ring has (its fringe too).
+bool ring_colour(ImU32 c) {
+    const ImU32 r = (c >> IM_COL32_R_SHIFT) & 0xFF, g = (c >> IM_COL32_G_SHIFT) & 0xFF, b = (c >> IM_COL32_B_SHIFT) & 0xFF;
+    return std::max({r, g, b}) == 255 && std::min({r, g, b}) == 0;
+}
+
+// What alpha blending of the hue ring's shapes leaves at p: its coverage (1 minus the product of
+// 1 - alpha over every ring triangle containing p, alpha interpolated from the vertices) and the
+// colour of the last one drawn over it.
+struct Painted {
+    float coverage = 0.0f;
+    ImU32 colour = 0;
+};
+
+Painted ring_at(const ImDrawList& list, ImVec2 p) {
+    Painted out;
+    float uncovered = 1.0f;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback != nullptr) continue;
+        for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+            const ImDrawVert* v[3];
+            for (unsigned k = 0; k < 3; ++k) v[k] = &list.VtxBuffer[cmd.VtxOffset + list.IdxBuffer[cmd.IdxOffset + i + k]];
+            if (!ring_colour(v[0]->col) || !ring_colour(v[1]->col) || !ring_colour(v[2]->col)) continue;
+            const ImVec2 a = v[0]->pos, b = v[1]->pos, c = v[2]->pos;
+            const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (std::fabs(area) < 1e-9f) continue;
+            const float w1 = ((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) / area;
+            const float w2 = ((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y)) / area;
+            const float w0 = 1.0f - w1 - w2;
+            if (w0 < -1e-6f || w1 < -1e-6f || w2 < -1e-6f) continue;
+            const auto alpha = [](const ImDrawVert* x) { return static_cast<float>(x->col >> IM_COL32_A_SHIFT) / 255.0f; };
+            uncovered *= 1.0f - (w0 * alpha(v[0]) + w1 * alpha(v[1]) + w2 * alpha(v[2]));
+            out.colour = v[0]->col;
+        }
+    }
+    out.coverage = 1.0f - uncovered;
+    return out;
+}
+
+// The 64 segments of the hue ring share their edges: on and beside every edge between two
+// segments, across the whole width of the ring, the ring covers the background completely (an
+// anti-aliased edge of its own on each segment would let it show through as a thin seam). Each
+// segment keeps its colour.
+TEST_F(ColorPickerWidget, HueRingHasNoSeamsBetweenItsSegments) {
+    gui.frame(drawer());
+    const ImDrawList& list = *ImGui::FindWindowByName("picker")->DrawList;
+    const ImVec2 c(105, 105);
+    constexpr float PI = 3.14159265f;
+    int seams = 0;
+    std::string first_seam;
+    for (int k = 0; k < WHEEL_RING_SEGMENTS; ++k) {
+        const float a = 2.0f * PI * static_cast<float>(k) / WHEEL_RING_SEGMENTS;
+        const ImVec2 along(std::cos(a), std::sin(a));
+        const ImVec2 across(-along.y, along.x);
+        for (const float r : {77.0f, 90.0f, 103.0f}) {
+            for (const float d : {-0.4f, -0.15f, 0.0f, 0.15f, 0.4f}) {
+                const ImVec2 p(c.x + r * along.x + d * across.x, c.y + r * along.y + d * across.y);
+                const float coverage = ring_at(list, p).coverage;
+                if (coverage > 0.999f) continue;
+                if (seams++ == 0) {
+                    first_seam = "edge " + std::to_string(k) + ", radius " + std::to_string(r) + ", offset " +
+                                 std::to_string(d) + ": coverage " + std::to_string(coverage);
+                }
+            }
+        }
+        const float middle = 2.0f * PI * (static_cast<float>(k) + 0.5f) / WHEEL_RING_SEGMENTS;
+        const Rgb expected = rgb_from_hsv({(static_cast<float>(k) + 0.5f) / WHEEL_RING_SEGMENTS, 1.0f, 1.0f});
+        const ImU32 colour = ring_at(list, ImVec2(c.x + 80.0f * std::cos(middle), c.y + 80.0f * std::sin(middle))).colour;
+        EXPECT_EQ(colour, IM_COL32(expected[0], expected[1], expected[2], 255)) << "segment " << k;
+    }
+    EXPECT_EQ(seams, 0) << "first at " << first_seam;
 }
 
 TEST_F(ColorPickerWidget, ClickInTheSquareCornersGivesWhiteAndBlack) {

@@ -94,6 +94,14 @@ TEST_F(HomePageTest, EverythingStaysInsideTheCentralPanel) {
     EXPECT_FLOAT_EQ(l.banner_frame.Min.x, PANEL_POS.x + 20);
     EXPECT_FLOAT_EQ(l.side_frame.Min.x, l.banner_frame.Max.x + 20);
     EXPECT_FLOAT_EQ(l.top_offset, 80);
+    // The frames' 1 px outlines lie within their margins: the banner's frame is the 1025 x
+    // 651.5625 area with 20 px all round, as high as the side column, which starts at x 1235.
+    EXPECT_FLOAT_EQ(l.banner_frame.GetWidth(), 1065.0f);
+    EXPECT_FLOAT_EQ(l.banner_frame.GetHeight(), 691.5625f);
+    EXPECT_FLOAT_EQ(l.side_frame.Min.x, 1235.0f);
+    EXPECT_FLOAT_EQ(l.side_frame.Min.y, l.banner_frame.Min.y);
+    EXPECT_FLOAT_EQ(l.picture.Min.x, l.banner_frame.Min.x + 20);
+    EXPECT_FLOAT_EQ(l.links[0].Min.y, l.side_frame.Min.y + 10 + 10);
 
     // The picture keeps its size and lies within the banner's frame, below the title.
     EXPECT_FLOAT_EQ(l.picture.GetWidth(), HOME_BANNER_WIDTH);

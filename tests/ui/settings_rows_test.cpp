@@ -11,6 +11,7 @@
 #include "app/theme.hpp"
 #include "headless_gui.hpp"
 #include "pages/settings_rows.hpp"
+#include "selection_look.hpp"
 
 namespace quarven::testing {
 namespace {
@@ -164,6 +165,29 @@ TEST(LanguageRow, LanguageWithHashesOrPercentSignsIsKeptAsText) {
     EXPECT_EQ(f.language, "Fr##%s%n");
     EXPECT_EQ(f.log.frames_changed, 0);
 }
+
+// The current value in the open list is a selected item, in both themes.
+class LanguageList : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(LanguageList, CurrentEntryShowsTheSelectionBackgroundAndStroke) {
+    HeadlessGui gui(GetParam());
+    std::string language = "English";
+    const ImU32 grey = rgb_hex(0x808080);
+    const auto draw = [&] {
+        in_host_window([&] {
+            bool changed = false;
+            language_settings_row(rgb_hex(0x25A995), grey, grey, grey, language, changed);
+        });
+    };
+    gui.click(ImVec2(ROW_WIDTH - LANGUAGE_COMBO_WIDTH / 2.0f, row_centre_y()), draw);
+    gui.frame(draw);
+    ImGuiWindow* list = open_combo_list();
+    ASSERT_NE(list, nullptr);
+    expect_selected_entry(*list->DrawList);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, LanguageList, ::testing::Values(Theme::Dark, Theme::Light),
+                         [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
 
 // ---- Automatic apply row ----
 

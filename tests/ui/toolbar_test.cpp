@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/fonts.hpp"
+#include "selection_look.hpp"
 #include "widget_harness.hpp"
 
 namespace quarven::testing {
@@ -444,6 +445,25 @@ TEST(ProfileTable, ButtonBoxNameFieldHidesTheSlotAndRevertRestoresIt) {
     gui.click(centre(rects.revert), page.draw());
     EXPECT_EQ(page.edited, "3-Race");
 }
+
+// The current profile's row of the open list is a selected item, in both themes.
+class ProfileList : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(ProfileList, CurrentRowShowsTheSelectionBackgroundAndStroke) {
+    HeadlessGui gui(GetParam());
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.profiles = {"Race", "Default Profile", "Wet"};
+    gui.click(centre(rects.combo), page.draw());
+    gui.frame(page.draw());
+    ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Active);
+    expect_selected_entry(*list->DrawList);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ProfileList, ::testing::Values(Theme::Dark, Theme::Light),
+                         [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
 
 TEST(ProfileTable, PickingARowSelectsItsFullName) {
     HeadlessGui gui;

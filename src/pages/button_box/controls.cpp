@@ -436,6 +436,8 @@ void led_color_palette(Rgb& picker_color, float cell_size) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImU32 border = swatch_border();
+    // The current colour's outline: white on the dark panel, black on the light one.
+    const ImU32 current_outline = current_theme_colors().text;
     const Rgb current = picker_color;
     ImGui::PushID("palette");
     for (int k = 0; k < PALETTE_CELLS; ++k) {
@@ -449,7 +451,7 @@ void led_color_palette(Rgb& picker_color, float cell_size) {
         ImGui::PopID();
         dl->AddRectFilled(cell.rect.Min, cell.rect.Max, opaque(color), 4.0f);
         dl->AddRect(cell.rect.Min, cell.rect.Max, border, 4.0f, 0, 1.0f);
-        if (color == current) rect_outline_outside(dl, cell.rect.Min, cell.rect.Max, IM_COL32_WHITE, 4.0f, 2.5f);
+        if (color == current) rect_outline_outside(dl, cell.rect.Min, cell.rect.Max, current_outline, 4.0f, 2.5f);
         if (cell.clicked) picker_color = color;
     }
     ImGui::PopID();
