@@ -1,6 +1,7 @@
 // The calibration window inside the frame update: Start and Finish send the calibration
-// commands for the right device, the peaks follow the live readings while it runs, and the
-// dialog closes on Close, Escape or a backdrop click only before the start.
+// commands for the right device, the peaks follow the live readings while it runs, the dialog
+// keeps its size and place whatever the values, and it closes on Close, Escape (a quick tap
+// included) or a backdrop click only before the start.
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
