@@ -1,5 +1,6 @@
 // One headless frame of the application's full update (intake, side menu, visuals, the page,
 // and the calibration dialog when open), per page. Target: at most 0.5 ms per frame.
+// Also the rasterising of the fonts that start-up does while the window system starts.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/configurator_app.hpp"
+#include "app/fonts.hpp"
 #include "app/frame.hpp"
 #include "headless_gui.hpp"
 
@@ -59,5 +61,19 @@ BENCHMARK(BM_ShellFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_ShellFrameWithCalibrationDialog(benchmark::State& bench) { run_frames(bench, Page::Pedals, true); }
 BENCHMARK(BM_ShellFrameWithCalibrationDialog)->Unit(benchmark::kMicrosecond);
+
+// Every font at every size into a new atlas, rasterised; the counter is the atlas texture's
+// size in pixels (the memory it takes as RGBA is four times that).
+void BM_FontAtlasBuild(benchmark::State& bench) {
+    int width = 0, height = 0;
+    for (auto _ : bench) {
+        ImFontAtlas atlas;
+        build_font_atlas(atlas);
+        width = atlas.TexWidth;
+        height = atlas.TexHeight;
+    }
+    bench.counters["texture_px"] = static_cast<double>(width) * height;
+}
+BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace

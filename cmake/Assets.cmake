@@ -1,8 +1,9 @@
-# Embeds the pictures of assets/ (every PNG below it) and the interface font into the
-# user-interface library. The bytes are pulled in by the assembler (.incbin) from their
-# absolute paths, so embedding costs no compile time; each file is also an object
-# dependency of the generated source, so changing a picture or the font rebuilds it, and
-# adding or removing a picture re-runs the configuration through the CONFIGURE_DEPENDS glob.
+# Embeds the pictures of assets/ (every PNG below it) and the two fonts (the interface font
+# and the monospace font of live values) into the user-interface library. The bytes are
+# pulled in by the assembler (.incbin) from their absolute paths, so embedding costs no
+# compile time; each file is also an object dependency of the generated source, so
+# changing a picture or a font rebuilds it, and adding or removing a picture re-runs the
+# configuration through the CONFIGURE_DEPENDS glob.
 #
 # Sets QUARVEN_ASSET_SOURCES: the generated source that defines embedded_asset()
 # (src/app/assets.hpp).
@@ -13,6 +14,14 @@ if(NOT EXISTS "${QUARVEN_FONT_FILE}")
   message(FATAL_ERROR
     "The interface font Montserrat Medium is missing:\n  ${QUARVEN_FONT_FILE}\n"
     "It comes from the npm package @expo-google-fonts/montserrat: run scripts/install-deps.sh "
+    "(or `npm ci` in ${CMAKE_CURRENT_SOURCE_DIR}) and configure again.")
+endif()
+set(QUARVEN_MONO_FONT_FILE
+  "${CMAKE_CURRENT_SOURCE_DIR}/node_modules/@expo-google-fonts/jetbrains-mono/500Medium/JetBrainsMono_500Medium.ttf")
+if(NOT EXISTS "${QUARVEN_MONO_FONT_FILE}")
+  message(FATAL_ERROR
+    "The monospace font JetBrains Mono Medium is missing:\n  ${QUARVEN_MONO_FONT_FILE}\n"
+    "It comes from the npm package @expo-google-fonts/jetbrains-mono: run scripts/install-deps.sh "
     "(or `npm ci` in ${CMAKE_CURRENT_SOURCE_DIR}) and configure again.")
 endif()
 
@@ -37,12 +46,16 @@ endfunction()
 set(QUARVEN_ASSET_ASM "")
 set(QUARVEN_ASSET_DECLS "")
 set(QUARVEN_ASSET_TABLE "")
-set(_quarven_asset_files "${QUARVEN_FONT_FILE}")
+set(_quarven_asset_files "${QUARVEN_FONT_FILE}" "${QUARVEN_MONO_FONT_FILE}")
 
 _quarven_incbin(quarven_embedded_font "${QUARVEN_FONT_FILE}" _block)
 string(APPEND QUARVEN_ASSET_ASM "${_block}")
 string(APPEND QUARVEN_ASSET_DECLS
   "extern const unsigned char quarven_embedded_font[];\nextern const std::uint64_t quarven_embedded_font_size;\n")
+_quarven_incbin(quarven_embedded_mono_font "${QUARVEN_MONO_FONT_FILE}" _block)
+string(APPEND QUARVEN_ASSET_ASM "${_block}")
+string(APPEND QUARVEN_ASSET_DECLS
+  "extern const unsigned char quarven_embedded_mono_font[];\nextern const std::uint64_t quarven_embedded_mono_font_size;\n")
 
 set(_index 0)
 foreach(_picture IN LISTS _quarven_pictures)

@@ -34,9 +34,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The interface font comes from npm; it is embedded into the binary at build time.
-font="$here/node_modules/@expo-google-fonts/montserrat/500Medium/Montserrat_500Medium.ttf"
-if [ ! -f "$font" ]; then
-  echo "Installing the Montserrat font package"
-  (cd "$here" && npm ci --no-audit --no-fund --silent)
-fi
+# The fonts come from npm (package.json); they are embedded into the binary at build time.
+fonts=(
+  "$here/node_modules/@expo-google-fonts/montserrat/500Medium/Montserrat_500Medium.ttf"
+  "$here/node_modules/@expo-google-fonts/jetbrains-mono/500Medium/JetBrainsMono_500Medium.ttf"
+)
+for font in "${fonts[@]}"; do
+  if [ ! -f "$font" ]; then
+    echo "Installing the font packages"
+    (cd "$here" && npm ci --no-audit --no-fund --silent)
+    break
+  fi
+done

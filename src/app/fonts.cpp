@@ -59,14 +59,24 @@ void add_interface_fonts(ImFontAtlas& atlas) {
             atlas.AddFontDefault(&cfg);
         }
     }
+    // The monospace font of live values: JetBrains Mono on whole pixels, so that every digit
+    // takes the same whole number of pixels, with Montserrat for any glyph it lacks.
+    const std::span<const unsigned char> mono_ttf = embedded_asset("JetBrains Mono");
     ImFontConfig mono = font_config(MONOSPACE_FONT_SIZE, MONOSPACE_NAME);
     mono.OversampleH = 1;
     mono.PixelSnapH = true;
-    atlas.AddFontDefault(&mono);
-    if (g_montserrat) {
-        ImFontConfig merge = font_config(MONOSPACE_FONT_SIZE, MONOSPACE_NAME);
-        merge.MergeMode = true;
-        atlas.AddFontFromMemoryTTF(data, data_size, MONOSPACE_FONT_SIZE, &merge, GLYPH_RANGES);
+    if (!mono_ttf.empty()) {
+        atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(mono_ttf.data()), static_cast<int>(mono_ttf.size()),
+                                   MONOSPACE_FONT_SIZE, &mono, GLYPH_RANGES);
+        if (g_montserrat) {
+            ImFontConfig merge = font_config(MONOSPACE_FONT_SIZE, MONOSPACE_NAME);
+            merge.MergeMode = true;
+            atlas.AddFontFromMemoryTTF(data, data_size, MONOSPACE_FONT_SIZE, &merge, GLYPH_RANGES);
+        }
+    } else if (g_montserrat) {
+        atlas.AddFontFromMemoryTTF(data, data_size, MONOSPACE_FONT_SIZE, &mono, GLYPH_RANGES);
+    } else {
+        atlas.AddFontDefault(&mono);
     }
 }
 

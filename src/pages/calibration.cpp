@@ -96,6 +96,24 @@ bool button_row(const char* label, float left, float width, const ImU32* fill, S
     return clicked;
 }
 
+const char* instruction_for(std::uint8_t device) {
+    return device == 0 ? PEDALS_INSTRUCTION : device == 2 ? "" : HANDBRAKE_INSTRUCTION;
+}
+
+// The content's width, from what the state shows and never from live values (the rows reserve
+// the widest value) nor from the dialog's size in the last frame, so the dialog keeps its size
+// and place while the values change.
+float content_width(bool started, std::uint8_t device) {
+    float width = CALIBRATION_MIN_WIDTH;
+    if (started) {
+        if (device != 2) width = std::max(width, calibration_row_width());
+    } else {
+        width = std::max({width, text_size(font_of_size(24.0f), "Calibrate").x,
+                          text_size(font_of_size(16.0f), instruction_for(device)).x, 160.0f});
+    }
+    return width;
+}
+
 struct ChannelRow {
     const char* name;
     std::uint16_t value;
@@ -121,13 +139,14 @@ void calibration_channel_row_contents(const char* name, std::uint16_t value, std
     ImDrawList* dl = ImGui::GetWindowDrawList();
 
     // Name, centred in a 120 x 20 cell.
-    float x = origin.x + 20.0f;
+    float x = origin.x + CALIBRATION_ROW_LEAD;
     const ImVec2 cell(x, origin.y + (row_height - 20.0f) * 0.5f);
     const ImVec2 name_size = text_size(name_font, name);
     dl->AddText(name_font, name_font->FontSize,
-                ImVec2(std::round(cell.x + (120.0f - name_size.x) * 0.5f), std::round(cell.y + (20.0f - name_size.y) * 0.5f)),
+                ImVec2(std::round(cell.x + (CALIBRATION_NAME_WIDTH - name_size.x) * 0.5f),
+                       std::round(cell.y + (20.0f - name_size.y) * 0.5f)),
                 strong_text_color(), name);
-    x += 120.0f + spacing;
+    x += CALIBRATION_NAME_WIDTH + spacing;
 
     // The bar: background, level, and the peak marker.
     const ImVec2 bar_min(x, origin.y + (row_height - CALIBRATION_BAR_HEIGHT) * 0.5f);
@@ -141,17 +160,22 @@ void calibration_channel_row_contents(const char* name, std::uint16_t value, std
     const ImVec2 marker(bar_min.x + CALIBRATION_BAR_WIDTH * peak_level, (bar_min.y + bar_max.y) * 0.5f);
     dl->AddCircleFilled(marker, 6.0f, color, 24);
     dl->AddCircle(marker, 6.0f, color, 24, 1.5f);
-    x += CALIBRATION_BAR_WIDTH + spacing + 10.0f;
+    x += CALIBRATION_BAR_WIDTH + spacing + CALIBRATION_VALUE_GAP;
 
     // The live value, never the peak, in the content's text colour.
     dl->AddText(mono, mono->FontSize, ImVec2(x, std::round(origin.y + (row_height - value_size.y) * 0.5f)),
                 ImGui::GetColorU32(ImGuiCol_Text), value_text.c_str());
-    // The same 20 px after the value as before the name, so that the value never touches the
-    // dialog's edge.
-    x += value_size.x + 20.0f;
 
+    // The row is as wide with every value: the value's place is that of the widest one.
     ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(x - origin.x, row_height));
+    ImGui::Dummy(ImVec2(calibration_row_width(), row_height));
+}
+
+float calibration_row_width() {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float widest_value = text_size(monospace_font(), CALIBRATION_WIDEST_VALUE).x;
+    return CALIBRATION_ROW_LEAD + CALIBRATION_NAME_WIDTH + spacing + CALIBRATION_BAR_WIDTH + spacing +
+           CALIBRATION_VALUE_GAP + widest_value + CALIBRATION_VALUE_GAP;
 }
 
 void calibration_channel_row(const char* name, std::uint16_t value, std::uint16_t peak, ImU32 color) {
@@ -184,7 +208,7 @@ void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationP
 
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float left = start.x;
-    const float width = std::max(CALIBRATION_MIN_WIDTH, ImGui::GetContentRegionAvail().x);
+    const float width = content_width(progress.started, device);
     const float start_y = start.y;
     vertical_space(10.0f);
 
@@ -227,7 +251,7 @@ void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationP
         }
         vertical_space(40.0f);
         {
-            const char* instruction = device == 0 ? PEDALS_INSTRUCTION : device == 2 ? "" : HANDBRAKE_INSTRUCTION;
+            const char* instruction = instruction_for(device);
             const ImVec2 size = text_size(body_font, instruction);
             label_at(ImVec2(left + (width - size.x) * 0.5f, ImGui::GetCursorScreenPos().y), body_font, text,
                      instruction, 0.0f, true);

@@ -26,6 +26,11 @@ inline constexpr float CALIBRATION_MIN_WIDTH = 500.0f;
 inline constexpr float CALIBRATION_MIN_HEIGHT = 300.0f;
 inline constexpr float CALIBRATION_BAR_WIDTH = 300.0f;
 inline constexpr float CALIBRATION_BAR_HEIGHT = 8.0f;
+inline constexpr float CALIBRATION_ROW_LEAD = 20.0f;    // space before a row's name
+inline constexpr float CALIBRATION_NAME_WIDTH = 120.0f;  // the name's cell
+inline constexpr float CALIBRATION_VALUE_GAP = 10.0f;   // before the value, and after it
+// The widest live value, whose width every row reserves.
+inline constexpr const char* CALIBRATION_WIDEST_VALUE = "65535";
 
 // Fills the dialog's content area for one frame. `device` is a copy of calibration_device
 // (0 pedal set, 1 handbrake, 2 none). Sets start_requested on "Start Calibration",
@@ -42,6 +47,8 @@ void calibration_heading(ImU32 text);
 // One channel row: name, a 300 x 8 bar with the level and a peak marker, and the live value.
 void calibration_channel_row(const char* name, std::uint16_t value, std::uint16_t peak, ImU32 color);
 void calibration_channel_row_contents(const char* name, std::uint16_t value, std::uint16_t peak, ImU32 color);
+// A row's width, the same for every value.
+float calibration_row_width();
 
 // The buttons as last drawn, in screen coordinates (empty when not drawn in the last call).
 // For tests that click them.

@@ -1,14 +1,17 @@
-// The embedded pictures and the font: every key the screens use resolves to a PNG of the
-// size they draw it at, the embedded bytes are the files of assets/, and unknown keys
-// give nothing.
+// The embedded pictures and the fonts: every key the screens use resolves to a PNG of the
+// size they draw it at, the embedded bytes are the files of assets/ and of the font packages,
+// the monospace font of live values is JetBrains Mono, and unknown keys give nothing.
 
 #include "app/assets.hpp"
+#include "app/fonts.hpp"
 #include "app/images.hpp"
+#include "headless_gui.hpp"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,19 +174,45 @@ TEST(EmbeddedAssets, UnknownKeysGiveNothing) {
           "bytes://../../assets/save.png/", "bytes://../../assets/SAVE.PNG", "bytes://../../assets/save",
           "bytes://../../assets/home_page", "bytes://../../assets/home_page/icons",
           "bytes://../../assets/save.png ", "bytes://../../assets/zzz.png", "bytes://../../assets/a.png",
-          "montserrat", "Montserrat ", "bytes://Montserrat", "assets/Montserrat"}) {
+          "montserrat", "Montserrat ", "bytes://Montserrat", "assets/Montserrat", "JetBrains", "jetbrains mono",
+          "JetBrains Mono "}) {
         EXPECT_TRUE(embedded_asset(key).empty()) << '"' << key << '"';
     }
 }
 
-TEST(EmbeddedAssets, MontserratIsTheTrueTypeFont) {
-    const auto font = embedded_asset("Montserrat");
-    ASSERT_GE(font.size(), 4u);
-    const unsigned char truetype[] = {0x00, 0x01, 0x00, 0x00};
-    EXPECT_TRUE(std::equal(std::begin(truetype), std::end(truetype), font.begin()));
-    const fs::path file = fs::path(QUARVEN_SOURCE_DIR) /
-                          "node_modules/@expo-google-fonts/montserrat/500Medium/Montserrat_500Medium.ttf";
-    EXPECT_TRUE(same_bytes(font, read_file(file)));
+TEST(EmbeddedAssets, TheFontsAreTheTrueTypeFilesOfTheirPackages) {
+    const struct {
+        std::string_view key;
+        const char* file;
+    } fonts[] = {
+        {"Montserrat", "node_modules/@expo-google-fonts/montserrat/500Medium/Montserrat_500Medium.ttf"},
+        {"JetBrains Mono", "node_modules/@expo-google-fonts/jetbrains-mono/500Medium/JetBrainsMono_500Medium.ttf"},
+    };
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font.key);
+        const auto bytes = embedded_asset(font.key);
+        ASSERT_GE(bytes.size(), 4u);
+        const unsigned char truetype[] = {0x00, 0x01, 0x00, 0x00};
+        EXPECT_TRUE(std::equal(std::begin(truetype), std::end(truetype), bytes.begin()));
+        EXPECT_TRUE(same_bytes(bytes, read_file(fs::path(QUARVEN_SOURCE_DIR) / font.file)));
+    }
+}
+
+TEST(Fonts, LiveValuesUseJetBrainsMonoAt14PxWithDigitsOfOneWholeWidth) {
+    HeadlessGui gui;
+    const ImFont* mono = monospace_font();
+    ASSERT_NE(mono, nullptr);
+    ASSERT_NE(mono->ConfigData, nullptr);
+    const auto jetbrains = embedded_asset("JetBrains Mono");
+    ASSERT_EQ(mono->ConfigData->FontDataSize, static_cast<int>(jetbrains.size())) << "not ImGui's bitmap font";
+    EXPECT_TRUE(std::equal(jetbrains.begin(), jetbrains.end(), static_cast<const unsigned char*>(mono->ConfigData->FontData)));
+    EXPECT_FLOAT_EQ(mono->FontSize, 14.0f);
+    const float advance = mono->FindGlyph('0')->AdvanceX;
+    EXPECT_EQ(advance, std::round(advance));
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        EXPECT_EQ(mono->FindGlyph(static_cast<ImWchar>(digit))->AdvanceX, advance) << digit;
+    }
+    EXPECT_NE(mono, font_of_size(14.0f)) << "the proportional body font is another font";
 }
 
 }  // namespace

@@ -1,15 +1,25 @@
 // The calibration window inside the frame update: Start and Finish send the calibration
-// commands for the right device, the peaks follow the live readings while it runs, and the
-// dialog closes on Close, Escape or a backdrop click only before the start.
+// commands for the right device, the peaks follow the live readings while it runs, the dialog
+// keeps its size and place whatever the values, and it closes on Close, Escape (a quick tap
+// included) or a backdrop click only before the start.
 
+#include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "app/calibration_open.hpp"
+#include "app/fonts.hpp"
+#include "app/key_latch.hpp"
 #include "app/theme.hpp"
 #include "pages/calibration.hpp"
 #include "shell_test_support.hpp"
@@ -42,9 +52,66 @@ protected:
         state->handbrake_status.live_levels = {7, handbrake};
     }
 
+    // The dialog's window as laid out in the last frame.
+    static ImGuiWindow* dialog() {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        return g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+    }
+
     TempConfigHome home;
     ShellHarness shell;
 };
+
+// What the dialog drew for each channel row: the bar's right end and the right end of the live
+// value's text (its advance, not its ink), read back from the dialog's draw list.
+struct DrawnRow {
+    float bar_right;
+    float value_right;
+};
+
+std::vector<DrawnRow> drawn_rows(const ImGuiWindow& window, ImU32 text_color) {
+    const ImDrawList& dl = *window.DrawList;
+    // The bars' backgrounds: vertices of their colour, grouped by line. The dialog's outline may
+    // have the same colour; its groups are not 300 px wide.
+    struct Bar {
+        float top, bottom, left, right;
+    };
+    std::vector<Bar> groups;
+    for (const ImDrawVert& v : dl.VtxBuffer) {
+        if (v.col != rgb_hex(0x3C3C3C)) continue;
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const Bar& b) { return v.pos.y > b.top - 10 && v.pos.y < b.bottom + 10; });
+        if (group == groups.end()) {
+            groups.push_back({v.pos.y, v.pos.y, v.pos.x, v.pos.x});
+        } else {
+            group->top = std::min(group->top, v.pos.y);
+            group->bottom = std::max(group->bottom, v.pos.y);
+            group->left = std::min(group->left, v.pos.x);
+            group->right = std::max(group->right, v.pos.x);
+        }
+    }
+    std::vector<Bar> bars;
+    std::copy_if(groups.begin(), groups.end(), std::back_inserter(bars), [&](const Bar& b) {
+        return std::abs(b.right - b.left - CALIBRATION_BAR_WIDTH) < 2 && b.bottom - b.top < 10 &&
+               b.top > window.Pos.y + 10;
+    });
+    // The value's glyphs: text-coloured quads right of the bar, on the bar's line. The last
+    // glyph's ink ends at its X1; its advance ends the text.
+    ImFont* mono = monospace_font();
+    std::vector<DrawnRow> rows;
+    for (const Bar& bar : bars) {
+        const float centre = (bar.top + bar.bottom) * 0.5f;
+        float ink_right = -1;
+        for (const ImDrawVert& v : dl.VtxBuffer) {
+            if (v.col == text_color && v.pos.x > bar.right && std::abs(v.pos.y - centre) < 12) {
+                ink_right = std::max(ink_right, v.pos.x);
+            }
+        }
+        const ImFontGlyph* five = mono->FindGlyph('5');
+        rows.push_back({bar.right, ink_right - five->X1 + five->AdvanceX});
+    }
+    return rows;
+}
 
 TEST_F(CalibrationDialog, StartAndFinishSendTheCommandsForTheDevice) {
     for (const std::uint8_t device : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -108,6 +175,87 @@ TEST_F(CalibrationDialog, CloseEscapeAndBackdropCloseOnlyBeforeTheStart) {
     EXPECT_TRUE(shell.app.show_calibration) << "a running calibration ends only with Finish";
     EXPECT_EQ(shell.app.current_page, Page::Home) << "the backdrop click reached the side menu";
     EXPECT_TRUE(shell.sent().empty());
+}
+
+TEST_F(CalibrationDialog, SizeAndPlaceDoNotFollowTheLiveValues) {
+    for (const Theme theme : {Theme::Dark, Theme::Light}) {
+        SCOPED_TRACE(theme == Theme::Dark ? "dark" : "light");
+        shell.app.app_settings.theme = theme;
+        open(0);
+        click(CalibrationButton::Start);
+        std::optional<ImRect> first;
+        for (const int value : {0, 10, 100, 1000, 10000, 65535, 9, 0, 65535}) {
+            SCOPED_TRACE(value);
+            const auto v = static_cast<std::uint16_t>(value);
+            set_live(v, v, v, v);
+            shell.frame();
+            shell.frame();  // an auto-sized window takes the size of its previous frame's content
+            ASSERT_NE(dialog(), nullptr);
+            const ImRect rect = dialog()->Rect();
+            if (!first) first = rect;
+            EXPECT_EQ(rect.Min.x, first->Min.x);
+            EXPECT_EQ(rect.Min.y, first->Min.y);
+            EXPECT_EQ(rect.Max.x, first->Max.x);
+            EXPECT_EQ(rect.Max.y, first->Max.y);
+        }
+        // With the widest value each row ends 10 px after it, at the content's right edge.
+        const float content_right = dialog()->Rect().Max.x - dialog()->WindowPadding.x;
+        const std::vector<DrawnRow> rows = drawn_rows(*dialog(), theme_colors(theme == Theme::Dark).text);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const DrawnRow& row : rows) {
+            EXPECT_NEAR(content_right - row.value_right, 10.0f, 0.5f);
+        }
+        click(CalibrationButton::Finish);
+    }
+}
+
+TEST_F(CalibrationDialog, AnEscapeTappedBetweenTwoFramesClosesTheDialog) {
+    // Events go through ImGui's SDL backend, which maps Escape to its scan code, and the latch.
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+    KeyLatch latch;
+    const auto send = [&](Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        event.key.keysym.sym = SDLK_ESCAPE;
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        latch.note(event);
+    };
+    const auto frame = [&] {
+        latch.hold(io);
+        shell.frame();
+        latch.release(io);
+    };
+
+    open(0);
+    send(SDL_KEYDOWN);
+    send(SDL_KEYUP);
+    frame();
+    EXPECT_FALSE(shell.app.show_calibration) << "the tap was lost";
+
+    // The tap counted once: the key is up again and a reopened dialog stays open.
+    open(0);
+    frame();
+    frame();
+    EXPECT_TRUE(shell.app.show_calibration);
+    EXPECT_FALSE(io.KeysDown[SDL_SCANCODE_ESCAPE]);
+
+    // A key held across frames is left as the backend set it; after Start a tap does nothing.
+    send(SDL_KEYDOWN);
+    frame();
+    EXPECT_FALSE(shell.app.show_calibration);
+    EXPECT_TRUE(io.KeysDown[SDL_SCANCODE_ESCAPE]);
+    send(SDL_KEYUP);
+    frame();
+    open(0);
+    click(CalibrationButton::Start);
+    send(SDL_KEYDOWN);
+    send(SDL_KEYUP);
+    frame();
+    frame();
+    EXPECT_TRUE(shell.app.show_calibration);
 }
 
 TEST_F(CalibrationDialog, TheSideMenuIsBlockedWhileOpenAndWorksAgainAfterClosing) {
