@@ -479,20 +479,18 @@ float list_width_for(const ProfileNames& profiles, bool slot_prefixed) {
     struct Measured {
         ProfileNames profiles;
         bool slot_prefixed = false;
-        ImFont* font = nullptr;
-        float font_size = 0.0f;
+        const ImFont* font = nullptr;  // the font the rows are drawn in
         float width = 0.0f;
     };
     static Measured last;
-    ImFont* const font = ImGui::GetFont();
-    if (!last.profiles.same_list(profiles) || last.slot_prefixed != slot_prefixed || last.font != font ||
-        last.font_size != ImGui::GetFontSize()) {
+    const ImFont* font = font_of_size(BUTTON_TEXT_SIZE);
+    if (font == nullptr) font = ImGui::GetFont();
+    if (!last.profiles.same_list(profiles) || last.slot_prefixed != slot_prefixed || last.font != font) {
         float widest = 0.0f;
         for (const std::string& name : profiles) {
             widest = std::max(widest, text_size(BUTTON_TEXT_SIZE, profile_display_name(name, slot_prefixed)).x);
         }
-        last = Measured{profiles, slot_prefixed, font, ImGui::GetFontSize(),
-                        widest + 2.0f * (LIST_ROW_SPACING * 3.0f + LIST_TEXT_INSET)};
+        last = Measured{profiles, slot_prefixed, font, widest + 2.0f * (LIST_ROW_SPACING * 3.0f + LIST_TEXT_INSET)};
     }
     return last.width;
 }

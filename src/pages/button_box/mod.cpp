@@ -109,6 +109,7 @@ void follow_device_profile(ButtonBoxConfig& state, const ButtonBoxStatus& status
             state.edited_profile_name = reported;
         }
         take_snapshot(state);
+        state.unrequested_changes = false;
     }
     state.synced_device_profile = reported;
 }
