@@ -5,15 +5,14 @@
 // costs with none). Also the listing of the profiles directory on its own.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <imgui.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
-#include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "config/profile_loading.hpp"
 #include "config/profile_store.hpp"
@@ -21,6 +20,7 @@
 #include "headless_gui.hpp"
 #include "pages/handbrake.hpp"
 #include "pages/pedals.hpp"
+#include "pages/stored_profiles.hpp"
 
 namespace {
 
@@ -49,8 +49,9 @@ public:
     std::filesystem::path profiles() const { return path_ / "profiles"; }
 
     // `count` more pedal profiles, written directly (saving 10,000 through the store would flush
-    // each to disk). The folder then looks as it does in use: last changed a while ago, not in
-    // the moment the page lists it.
+    // each to disk). Then waits until the folder has settled: right after a change the pages list
+    // the folder in every frame for a moment (see pages/stored_profiles.hpp), as they would in use
+    // only just after a profile was saved or deleted.
     void add_pedal_profiles(int count) {
         const std::filesystem::path dir = profiles() / "pedals";
         std::filesystem::create_directories(dir);
@@ -59,8 +60,10 @@ public:
         for (int i = 0; i < count; ++i) {
             std::ofstream(dir / ("Stored " + std::to_string(i) + ".toml")) << text;
         }
-        const struct timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-        (void)::utimensat(AT_FDCWD, dir.c_str(), times, 0);
+        if (const auto settled = StoredProfiles::settled_from(dir)) {
+            std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(*settled)));
+        }
     }
 
 private:

@@ -17,6 +17,17 @@ StoredProfiles::Time as_time(const struct timespec& t) {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
+// The moment from which a listing of a folder with these times cannot miss a later change: its
+// last change plus the margin for the ticks its filesystem keeps times in. Times with fractions
+// of a second come from a filesystem with sub-second ticks; a modification time in whole seconds
+// (FAT keeps it in two-second ticks, while its status change time carries hundredths) gets the
+// coarse margin.
+StoredProfiles::Time settled_from_times(const struct stat& st) {
+    const StoredProfiles::Time margin = st.st_mtim.tv_nsec != 0 ? StoredProfiles::FINE_TIMESTAMP_MARGIN
+                                                                : StoredProfiles::COARSE_TIMESTAMP_MARGIN;
+    return std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + margin;
+}
+
 std::array<StoredProfiles, 3>& page_listings() {
     static std::array<StoredProfiles, 3> listings;
     return listings;
@@ -27,6 +38,12 @@ StoredProfiles& page_listing(DeviceKind kind) {
 }
 
 }  // namespace
+
+std::optional<StoredProfiles::Time> StoredProfiles::settled_from(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return settled_from_times(st);
+}
 
 ProfileNames StoredProfiles::names(const std::filesystem::path& profiles_dir, DeviceKind kind, Time now) {
     const std::filesystem::path folder = profiles_dir / std::string(profile_kind_dir(kind));
@@ -40,7 +57,7 @@ ProfileNames StoredProfiles::names(const std::filesystem::path& profiles_dir, De
     }
     const FolderStamp stamp{st.st_dev, st.st_ino, as_time(st.st_mtim), as_time(st.st_ctim)};
     if (listed_ && listed_->kind == kind && listed_->profiles_dir == profiles_dir && listed_->stamp == stamp &&
-        listed_->listed_at >= std::min(stamp.modified, stamp.status_changed) + COARSEST_TIMESTAMP) {
+        listed_->listed_at >= settled_from_times(st)) {
         return listed_->names;
     }
     ++listings_;

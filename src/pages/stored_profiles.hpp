@@ -4,11 +4,12 @@
 // however many profiles it holds.
 //
 // "Changed" is read from the folder's identity and its change times (modification and status
-// change). Those are kept in ticks, from a few milliseconds to two seconds depending on the
-// filesystem, so a change made in the same tick as the last listed one would leave them as they
-// were: while the folder changed less than two seconds before it was listed, it is listed again
-// in every frame. The drop-down therefore shows the folder as it is now within a frame of any
-// change, made by the program or outside it.
+// change). Filesystems keep those times in ticks: the kernel's clock tick or exFAT's 10 ms where
+// the times carry fractions of a second, whole seconds or FAT's two seconds where they do not.
+// A change made in the same tick as the listed state would leave the times as they were, so
+// while the folder's last change is less than a tick (with a wide margin: 100 ms, or 2 s without
+// fractions) older than the last listing, every frame lists it again. The drop-down therefore
+// shows the folder as it is now within a frame of any change, made by the program or outside it.
 
 #include <sys/types.h>
 
@@ -28,8 +29,14 @@ class StoredProfiles {
 public:
     using Time = std::chrono::nanoseconds;  // since the epoch of the system clock
 
-    // The longest tick in which a filesystem keeps change times.
-    static constexpr Time COARSEST_TIMESTAMP = std::chrono::seconds(2);
+    // How long after its last change a folder may still change without its times moving: for
+    // times with fractions of a second, and for times in whole seconds.
+    static constexpr Time FINE_TIMESTAMP_MARGIN = std::chrono::milliseconds(100);
+    static constexpr Time COARSE_TIMESTAMP_MARGIN = std::chrono::seconds(2);
+
+    // From when on a listing of `folder` as it is now stays true until its times move (absent
+    // when the folder cannot be examined).
+    static std::optional<Time> settled_from(const std::filesystem::path& folder);
 
     // The names of `kind` under `profiles_dir`; `now` is the system clock's time.
     ProfileNames names(const std::filesystem::path& profiles_dir, DeviceKind kind, Time now);
