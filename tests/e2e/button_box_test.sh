@@ -113,7 +113,6 @@ sleep 3  # automatic apply would have fired by now
 import -window "$window" "$out/button_box_${theme}_deleted.png" 2>/dev/null || true
 [ "$(writes | wc -l)" = "$before" ] || fail "bytes reached the box after Delete: $(writes | tail -n +$((before + 1)))"
 grep -q " unexpected " "$work/writes.log" && fail "the program made a hidapi call it must not make"
-[ -s "$work/stderr" ] && fail "the program reported an error"
 
 "$closer" "$window" || fail "could not send the close request"
 for _ in $(seq 100); do

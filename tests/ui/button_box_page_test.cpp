@@ -517,7 +517,7 @@ TEST(DevicePages, BlankNameOffersNoProfileAction) {
         Page page;
         const char* kind_dir;
     };
-    for (const Case c : {Case{Page::Pedals, "pedals"}, Case{Page::Handbrake, "handbrake"},
+    for (const Case& c : {Case{Page::Pedals, "pedals"}, Case{Page::Handbrake, "handbrake"},
                          Case{Page::ButtonBox, "button_box"}}) {
         SCOPED_TRACE(c.kind_dir);
         AppHarness h(c.page);
