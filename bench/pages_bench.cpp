@@ -1,15 +1,18 @@
 // One headless frame of the pedals page and of the handbrake page (ImGui's NewFrame, the
 // central panel with the page, Render), with a connected device, a device snapshot, automatic
-// apply pending and a profiles directory holding a few profiles. Also the per-frame listing of
-// the profiles directory on its own.
+// apply pending and a profiles directory holding a few profiles; the pedals page frame again with
+// 0, 1,000 and 10,000 stored pedal profiles (target: at most 0.5 ms with 10,000, about what it
+// costs with none). Also the listing of the profiles directory on its own.
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "config/profile_loading.hpp"
 #include "config/profile_store.hpp"
@@ -17,6 +20,7 @@
 #include "headless_gui.hpp"
 #include "pages/handbrake.hpp"
 #include "pages/pedals.hpp"
+#include "pages/stored_profiles.hpp"
 
 namespace {
 
@@ -24,10 +28,11 @@ using namespace quarven;
 
 class BenchDir {
 public:
-    BenchDir() {
+    // `stored` pedal and handbrake profiles, saved through the store.
+    explicit BenchDir(int stored = 6) {
         std::string pattern = (std::filesystem::temp_directory_path() / "quarven-pages-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < stored; ++i) {
             const std::string name = "Profile " + std::to_string(i);
             PedalsConfig pedals = pedals_config_default();
             pedals.active_profile_name = name;
@@ -42,6 +47,24 @@ public:
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
     std::filesystem::path profiles() const { return path_ / "profiles"; }
+
+    // `count` more pedal profiles, written directly (saving 10,000 through the store would flush
+    // each to disk). Then waits until the folder has settled: right after a change the pages list
+    // the folder in every frame for a moment (see pages/stored_profiles.hpp), as they would in use
+    // only just after a profile was saved or deleted.
+    void add_pedal_profiles(int count) {
+        const std::filesystem::path dir = profiles() / "pedals";
+        std::filesystem::create_directories(dir);
+        PedalsConfig pedals = pedals_config_default();
+        const std::string text = pedals_config_to_toml(pedals).value();
+        for (int i = 0; i < count; ++i) {
+            std::ofstream(dir / ("Stored " + std::to_string(i) + ".toml")) << text;
+        }
+        if (const auto settled = StoredProfiles::settled_from(dir)) {
+            std::this_thread::sleep_until(std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(*settled)));
+        }
+    }
 
 private:
     std::filesystem::path path_;
@@ -70,7 +93,7 @@ struct PageFixture {
     bool show_calibration = false;
     std::uint8_t calibration_device = 0;
 
-    PageFixture() {
+    explicit PageFixture(int profiles = 6) : dir(profiles) {
         settings.auto_apply = true;
         settings.auto_apply_interval = 1000000;
         auto state = shared->write();
@@ -108,6 +131,20 @@ void BM_PedalsPageFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PedalsPageFrame)->Unit(benchmark::kMicrosecond);
+
+// The pedals page frame with state.range(0) stored pedal profiles, the drop-down closed.
+void BM_PedalsPageFrameStoredProfiles(benchmark::State& state) {
+    PageFixture f(0);
+    f.dir.add_pedal_profiles(static_cast<int>(state.range(0)));
+    PedalsConfig config = load_pedals_config(f.dir.profiles(), DEFAULT_PROFILE_NAME);
+    take_snapshot(config);
+    config.throttle.filter_level = 10;
+    f.time_frames(state, [&] {
+        pedals_page(config, f.shared, f.settings, f.dir.profiles(), f.channel.sender, f.show_calibration,
+                    f.calibration_device);
+    });
+}
+BENCHMARK(BM_PedalsPageFrameStoredProfiles)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_HandbrakePageFrame(benchmark::State& state) {
     PageFixture f;

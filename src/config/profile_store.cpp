@@ -50,6 +50,7 @@ bool can_examine(const fs::path& path, struct stat* st = nullptr) {
 }
 
 Error invalid_name_error() { return make_error("Profile name must not contain \"/\" or a NUL character"); }
+Error empty_name_error() { return make_error("Profile name must not be empty"); }
 
 Error not_regular_error(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return errno_error(EISDIR);
@@ -250,6 +251,7 @@ std::vector<std::string> list_profiles(const fs::path& profiles_dir, DeviceKind 
 Result<std::string> save_profile(const fs::path& profiles_dir, DeviceKind kind, std::string_view name,
                                  std::string_view text) {
     kind = known_kind(kind);
+    if (name.empty()) return empty_name_error();
     if (!is_valid_profile_name(name)) return invalid_name_error();
     if (kind != DeviceKind::ButtonBox && name == DEFAULT_PROFILE_NAME) {
         return make_error("Cannot overwrite Default Profile");
@@ -287,6 +289,7 @@ Result<std::string> save_profile(const fs::path& profiles_dir, DeviceKind kind, 
 
 Result<void> delete_profile(const fs::path& profiles_dir, DeviceKind kind, std::string_view name) {
     kind = known_kind(kind);
+    if (name.empty()) return empty_name_error();
     if (!is_valid_profile_name(name)) return invalid_name_error();
     if (name == DEFAULT_PROFILE_NAME || name == kDefaultSlotName) return make_error("Cannot delete Default Profile");
     const fs::path path = profile_path(profiles_dir, kind, name);

@@ -30,7 +30,8 @@ std::string strip_toml_extension(std::string_view file_name);
 // button box page.
 std::optional<std::uint8_t> button_box_index(std::string_view name);
 
-// A name with "/" or a NUL byte is refused by every operation.
+// A name with "/" or a NUL byte is refused by every operation. Saving and deleting also refuse an
+// empty name, before anything touches the disk.
 bool is_valid_profile_name(std::string_view name);
 
 // The largest profile text that is read; a profile is a few hundred bytes, and a larger file

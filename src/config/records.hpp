@@ -134,6 +134,11 @@ struct ButtonBoxConfig {
     bool all_leds_selected = false;
     Rgb picker_color{0, 0, 0};
     std::optional<Instant> auto_apply_deadline;
+    // What the page shows differs from the box without the user having asked for it (the
+    // built-in slot's profile after a Delete, a slot without a profile file): it is neither
+    // previewed on the box nor applied automatically until the user edits, resets, picks or
+    // applies.
+    bool unrequested_changes = false;
 
     bool operator==(const ButtonBoxConfig&) const = default;
 };

@@ -18,6 +18,7 @@
 #include "config/profile_store.hpp"
 #include "config/records.hpp"
 #include "config/result.hpp"
+#include "pages/stored_profiles.hpp"
 #include "usb/device/reports.hpp"
 #include "usb/device_state.hpp"
 #include "usb/matching.hpp"  // UNSAVED_PROFILE_NAME, the name the worker gives an unmatched device
@@ -88,7 +89,7 @@ struct DevicePageView {
     bool has_changes = false;
     std::optional<std::function<void()>> on_calibrate;  // present: the toolbar has "Calibrate"
     std::string current_name;
-    std::vector<std::string> profiles;
+    ProfileNames profiles;
     std::optional<std::string>& edited_profile_name;
     bool is_default = false;
     std::optional<bool> save_enabled = std::nullopt;    // the page's overrides of the table's rules
@@ -116,7 +117,7 @@ struct DeviceRecord;
 // What every frame of these pages finds out before the widgets are drawn.
 struct DevicePageFrame {
     std::string device_name;
-    std::vector<std::string> profiles;
+    ProfileNames profiles;
     AutoApplyStep auto_apply;
 };
 
@@ -127,13 +128,14 @@ bool differs_from_device(const Record& config) {
 }
 
 // The steps before the widgets, after the start-of-frame copy: the name field filled from the
-// active name, the stored profiles, the device name, change detection and automatic apply.
+// active name, the stored profiles (listed again only when their folder changed), the device
+// name, change detection and automatic apply.
 template <typename Record>
 void begin_device_page_frame(DevicePageFrame& frame, Record& config, bool connected, const std::string& name,
                              const SettingsConfig& settings, const std::filesystem::path& profiles_dir,
                              Instant now) {
     if (!config.edited_profile_name) config.edited_profile_name = config.active_profile_name;
-    frame.profiles = list_profiles(profiles_dir, DeviceRecord<Record>::kind);
+    frame.profiles = stored_profile_names(profiles_dir, DeviceRecord<Record>::kind);
     frame.device_name = device_display_name(connected, name);
     frame.auto_apply =
         step_auto_apply(differs_from_device(config), connected, settings, config.auto_apply_deadline, now);
@@ -176,6 +178,7 @@ void save_edited_profile(Record& config, const std::filesystem::path& profiles_d
     config.active_profile_name = std::move(active);
     if (!text) return;
     const Result<std::string> saved = save_profile(profiles_dir, DeviceRecord<Record>::kind, name, text.value());
+    forget_stored_profile_names(DeviceRecord<Record>::kind);
     if (!saved) {
         print_error_line("Failed to save profile: ", saved.error());
         return;
@@ -189,6 +192,7 @@ void save_edited_profile(Record& config, const std::filesystem::path& profiles_d
 template <typename Record>
 void delete_active_profile(Record& config, const std::filesystem::path& profiles_dir) {
     const Result<void> removed = delete_profile(profiles_dir, DeviceRecord<Record>::kind, config.active_profile_name);
+    forget_stored_profile_names(DeviceRecord<Record>::kind);
     if (!removed) {
         print_error_line("Failed to delete profile: ", removed.error());
         return;

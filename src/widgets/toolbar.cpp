@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "app/fonts.hpp"
 #include "app/images.hpp"
@@ -291,8 +293,29 @@ bool save_enabled_default(const std::string& edited, bool is_default) {
 bool revert_enabled_default(const std::string& edited, const std::string& current) { return edited != current; }
 
 bool delete_enabled(const std::string& edited, const std::string& current, bool is_default) {
-    return !is_default && edited == current;
+    return !is_default && edited == current && !is_blank(current);
 }
+
+ProfileButtonStates profile_button_states(const std::string& edited, const std::string& current, bool is_default,
+                                          std::optional<bool> save_override, std::optional<bool> revert_override) {
+    ProfileButtonStates on;
+    on.revert = revert_override.value_or(revert_enabled_default(edited, current)) && !is_blank(current);
+    on.save = save_override.value_or(save_enabled_default(edited, is_default)) && !is_blank(edited);
+    on.remove = delete_enabled(edited, current, is_default);
+    return on;
+}
+
+namespace {
+const std::shared_ptr<const std::vector<std::string>>& no_names() {
+    static const auto empty = std::make_shared<const std::vector<std::string>>();
+    return empty;
+}
+}  // namespace
+
+ProfileNames::ProfileNames() : names_(no_names()) {}
+
+ProfileNames::ProfileNames(std::vector<std::string> names)
+    : names_(std::make_shared<const std::vector<std::string>>(std::move(names))) {}
 
 namespace {
 constexpr float TABLE_PADDING = 12.0f;
@@ -374,18 +397,13 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
         ImGui::PushStyleColor(ImGuiCol_Text, colors.text);
 
-        float list_width = COMBO_WIDTH;
-        for (const std::string& name : args.profiles) {
-            const float w = text_size(BUTTON_TEXT_SIZE, profile_display_name(name, args.slot_prefixed_names)).x;
-            list_width = std::max(list_width, w + 2.0f * (LIST_ROW_SPACING * 3.0f + LIST_TEXT_INSET));
-        }
         const float list_padding = LIST_ROW_SPACING * 3.0f;
         const float list_height =
             (LIST_ROW_HEIGHT + LIST_ROW_SPACING) * LIST_VISIBLE_ROWS - LIST_ROW_SPACING + list_padding * 2.0f;
 
         ImGui::SetCursorScreenPos(control_pos);
         ImGui::SetNextItemWidth(COMBO_WIDTH);
-        ImGui::SetNextWindowSizeConstraints(ImVec2(list_width, 0.0f), ImVec2(FLT_MAX, list_height));
+        ImGui::SetNextWindowSizeConstraints(ImVec2(COMBO_WIDTH, 0.0f), ImVec2(FLT_MAX, list_height));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(list_padding, list_padding));
         const bool open = ImGui::BeginCombo("##profile", "", ImGuiComboFlags_NoArrowButton);
         ImGui::PopStyleColor(8);
@@ -445,55 +463,101 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
 
     // Buttons.
     const std::string now_edited = args.edited_profile_name.value_or(args.current_name);
-    const bool revert_on = args.revert_enabled.value_or(revert_enabled_default(now_edited, args.current_name));
-    const bool save_on = args.save_enabled.value_or(save_enabled_default(now_edited, args.is_default));
-    const bool delete_on = delete_enabled(now_edited, args.current_name, args.is_default);
+    const ProfileButtonStates on =
+        profile_button_states(now_edited, args.current_name, args.is_default, args.save_enabled, args.revert_enabled);
 
     const ToolbarButton revert{UNDO_ICON, "Revert", BLACK, colors.accent, {0, 32}, "Revert name changes"};
     const ToolbarButton save{SAVE_ICON, "Save", BLACK, colors.accent, {0, 32}, "Save current configuration"};
     const ToolbarButton remove{DELETE_ICON, "Delete", std::nullopt, std::nullopt, {0, 32}, "Delete profile"};
 
     ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
-    const bool revert_clicked = show_toolbar_button(revert, revert_on, visuals).clicked;
+    const bool revert_clicked = show_toolbar_button(revert, on.revert, visuals).clicked;
     x += toolbar_button_width(revert, visuals.padding_x) + 8.0f;
     ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
-    const bool save_clicked = show_toolbar_button(save, save_on, visuals).clicked;
+    const bool save_clicked = show_toolbar_button(save, on.save, visuals).clicked;
     x += toolbar_button_width(save, visuals.padding_x) + 8.0f;
     ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
-    const bool delete_clicked = show_toolbar_button(remove, delete_on, visuals).clicked;
+    const bool delete_clicked = show_toolbar_button(remove, on.remove, visuals).clicked;
 
     if (revert_clicked) args.edited_profile_name = args.current_name;
     if (save_clicked && args.on_save) args.on_save();
     if (delete_clicked && args.on_delete) args.on_delete();
 }
 
+namespace {
+
+// The width the open list needs for its widest row. Measured once per list: a page hands the same
+// list to the table until its folder changes.
+float list_width_for(const ProfileNames& profiles, bool slot_prefixed) {
+    struct Measured {
+        ProfileNames profiles;
+        bool slot_prefixed = false;
+        const ImFont* font = nullptr;  // the font the rows are drawn in
+        float width = 0.0f;
+    };
+    static Measured last;
+    const ImFont* font = font_of_size(BUTTON_TEXT_SIZE);
+    if (font == nullptr) font = ImGui::GetFont();
+    if (!last.profiles.same_list(profiles) || last.slot_prefixed != slot_prefixed || last.font != font) {
+        float widest = 0.0f;
+        for (const std::string& name : profiles) {
+            widest = std::max(widest, text_size(BUTTON_TEXT_SIZE, profile_display_name(name, slot_prefixed)).x);
+        }
+        last = Measured{profiles, slot_prefixed, font, widest + 2.0f * (LIST_ROW_SPACING * 3.0f + LIST_TEXT_INSET)};
+    }
+    return last.width;
+}
+
+}  // namespace
+
 void profile_list_rows(ProfileTableArgs& args) {
     const ThemeColors colors = current_theme_colors();
     const ImU32 selection = current_visuals().selection_bg;
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    for (std::size_t i = 0; i < args.profiles.size(); ++i) {
-        const std::string& name = args.profiles[i];
-        const bool current = name == args.current_name;
-        ImGui::PushID(static_cast<int>(i));
-        // The current row keeps the selection background while hovered or pressed.
-        if (current) {
-            ImGui::PushStyleColor(ImGuiCol_Header, selection);
-            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, selection);
-            ImGui::PushStyleColor(ImGuiCol_HeaderActive, selection);
-        }
-        const bool picked =
-            ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, LIST_ROW_HEIGHT));
-        if (current) ImGui::PopStyleColor(3);
-        const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-        const ImU32 text_colour = current ? paint_selected_entry(draw, r) : colors.text;
-        const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
-        const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
-        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(r.Min.x + LIST_TEXT_INSET, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
-                  text_colour, text);
-        if (current && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
-        ImGui::PopID();
-        if (picked && args.on_select) args.on_select(name);
+    // The list is as wide as its widest row (at least as wide as the closed box, which the
+    // toolkit sees to); only the rows in view are laid out.
+    const float width = list_width_for(args.profiles, args.slot_prefixed_names) - 2.0f * LIST_ROW_SPACING * 3.0f;
+    ImGui::Dummy(ImVec2(width, 0.0f));
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - LIST_ROW_SPACING);
+
+    const int count = static_cast<int>(args.profiles.size());
+    int current_row = -1;
+    if (ImGui::IsWindowAppearing()) {
+        const auto it = std::find(args.profiles.begin(), args.profiles.end(), args.current_name);
+        if (it != args.profiles.end()) current_row = static_cast<int>(it - args.profiles.begin());
     }
+    ImGuiListClipper clipper;
+    clipper.Begin(count, LIST_ROW_HEIGHT + LIST_ROW_SPACING);
+    if (current_row >= 0) clipper.ForceDisplayRangeByIndices(current_row, current_row + 1);
+    std::optional<std::string> picked_name;
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            const std::string& name = args.profiles[static_cast<std::size_t>(i)];
+            const bool current = name == args.current_name;
+            ImGui::PushID(i);
+            // The current row keeps the selection background while hovered or pressed.
+            if (current) {
+                ImGui::PushStyleColor(ImGuiCol_Header, selection);
+                ImGui::PushStyleColor(ImGuiCol_HeaderHovered, selection);
+                ImGui::PushStyleColor(ImGuiCol_HeaderActive, selection);
+            }
+            const bool picked = ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None,
+                                                  ImVec2(0.0f, LIST_ROW_HEIGHT));
+            if (current) ImGui::PopStyleColor(3);
+            const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            const ImU32 text_colour = current ? paint_selected_entry(draw, r) : colors.text;
+            const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
+            const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
+            draw_text(draw, BUTTON_TEXT_SIZE,
+                      ImVec2(r.Min.x + LIST_TEXT_INSET, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
+                      text_colour, text);
+            if (i == current_row) ImGui::SetScrollHereY();
+            ImGui::PopID();
+            if (picked) picked_name = name;
+        }
+    }
+    clipper.End();
+    if (picked_name && args.on_select) args.on_select(*picked_name);
 }
 
 }  // namespace quarven

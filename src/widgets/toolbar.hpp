@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,10 +108,40 @@ void countdown_badge(ImDrawList* draw, const ImRect& apply_button, std::uint64_t
 
 // ---- Profile table ------------------------------------------------------------------------
 
+// The stored profile names a page hands to the table: a list that is never changed once made,
+// shared rather than copied, so a page can hand the same list to the table in every frame until
+// the folder changes. Copies are cheap and compare by content.
+class ProfileNames {
+public:
+    using value_type = std::string;
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+
+    ProfileNames();
+    ProfileNames(std::vector<std::string> names);  // NOLINT: a list of names is a ProfileNames
+
+    const std::vector<std::string>& names() const { return *names_; }
+    std::size_t size() const { return names_->size(); }
+    bool empty() const { return names_->empty(); }
+    const std::string& operator[](std::size_t i) const { return (*names_)[i]; }
+    const_iterator begin() const { return names_->begin(); }
+    const_iterator end() const { return names_->end(); }
+    // The very same list (not a copy of it).
+    bool same_list(const ProfileNames& other) const { return names_ == other.names_; }
+
+    friend bool operator==(const ProfileNames& a, const ProfileNames& b) {
+        return a.same_list(b) || a.names() == b.names();
+    }
+    friend bool operator==(const ProfileNames& a, const std::vector<std::string>& b) { return a.names() == b; }
+
+private:
+    std::shared_ptr<const std::vector<std::string>> names_;  // never null
+};
+
 // What a page hands to the profile table for one frame.
 struct ProfileTableArgs {
     std::string current_name;  // the active profile's name (button box: with its slot prefix)
-    std::vector<std::string> profiles;
+    ProfileNames profiles;
     std::function<void()> on_save;
     std::function<void()> on_delete;
     std::function<void(const std::string&)> on_select;  // the full name of the picked profile
@@ -147,9 +178,18 @@ std::string profile_closed_label(std::string_view display_text);
 // True when the text holds no character other than white space (Unicode white space included).
 bool is_blank(std::string_view text);
 
-// The enabled rules of the table's buttons (without the page's overrides).
+// The enabled rules of the table's buttons (without the page's overrides). No button acts on a
+// blank name: "Save" never stores under one, "Revert" never restores one, "Delete" never removes
+// one; the overrides cannot enable them for it either.
 bool save_enabled_default(const std::string& edited, bool is_default);
 bool revert_enabled_default(const std::string& edited, const std::string& current);
 bool delete_enabled(const std::string& edited, const std::string& current, bool is_default);
+struct ProfileButtonStates {
+    bool revert = false;
+    bool save = false;
+    bool remove = false;  // "Delete"
+};
+ProfileButtonStates profile_button_states(const std::string& edited, const std::string& current, bool is_default,
+                                          std::optional<bool> save_override, std::optional<bool> revert_override);
 
 }  // namespace quarven

@@ -103,7 +103,7 @@ TEST(ProfileNames, NameRule) {
 }
 
 TEST_F(ProfileStore, RefusedNamesTouchNothing) {
-    const std::string_view bad[] = {"../x", "a/b", "/tmp/evil", "x\0y"sv, "\0"sv, "../../pedals/Race"};
+    const std::string_view bad[] = {"../x", "a/b", "/tmp/evil", "x\0y"sv, "\0"sv, "../../pedals/Race", ""};
     for (const DeviceKind kind : {DeviceKind::Pedals, DeviceKind::Handbrake, DeviceKind::ButtonBox}) {
         for (const std::string_view name : bad) {
             EXPECT_FALSE(save_profile(profiles(), kind, name, "text").ok());
@@ -119,6 +119,20 @@ TEST_F(ProfileStore, RefusedNamesTouchNothing) {
     EXPECT_EQ(read_profile_text(profiles(), DeviceKind::Pedals, "../x").value(), DEFAULT_PEDALS_PROFILE);
     EXPECT_EQ(read_profile_text(profiles(), DeviceKind::Handbrake, "../pedals/x").value(), DEFAULT_HANDBRAKE_PROFILE);
     EXPECT_EQ(read_profile_text(profiles(), DeviceKind::Pedals, "x\0"sv).value(), DEFAULT_PEDALS_PROFILE);
+
+    // An empty name is refused even where a file ".toml" is there to be removed or numbered.
+    for (const DeviceKind kind : {DeviceKind::Pedals, DeviceKind::Handbrake, DeviceKind::ButtonBox}) {
+        put(kind, ".toml", "kept");
+        const auto before = entries(kind_dir(kind));
+        const auto deleted = delete_profile(profiles(), kind, "");
+        ASSERT_FALSE(deleted.ok());
+        EXPECT_EQ(deleted.error(), "Profile name must not be empty");
+        const auto saved = save_profile(profiles(), kind, "", "new");
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), "Profile name must not be empty");
+        EXPECT_EQ(read_text(kind_dir(kind) / ".toml"), "kept");
+        EXPECT_EQ(entries(kind_dir(kind)), before) << profile_kind_dir(kind);
+    }
 }
 
 TEST_F(ProfileStore, PedalListingSkipsNonProfilesAndMapsNamesBackToFiles) {
@@ -196,7 +210,6 @@ TEST_F(ProfileStore, ButtonBoxSaveNumbering) {
         {{"4-A"}, "Default Profile", "255-Default"},
         {{"4-A"}, "255-Default", "255-Default"},
         {{"9-x"}, "-dash", "10--dash"},
-        {{"9-x"}, "", "10-"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -15,6 +15,7 @@
 #include "pages/button_box/controls.hpp"
 #include "pages/button_box/mod.hpp"
 #include "pages/button_box/utils.hpp"
+#include "pages/stored_profiles.hpp"
 #include "pedals_page_harness.hpp"
 #include "usb/colors.hpp"
 #include "widgets/color_picker.hpp"
@@ -405,6 +406,41 @@ TEST_F(ButtonBoxPage, DeleteReturnsToTheBuiltInSlot) {
     EXPECT_TRUE(std::filesystem::exists(file("255-Default")));
 }
 
+TEST_F(ButtonBoxPage, DeletingTheProfileTheBoxReportsSendsNothingAndKeepsWhatTheBoxHolds) {
+    h.app.app_settings.auto_apply = true;
+    h.app.app_settings.auto_apply_interval = 1;
+    const std::vector<std::string> blue = colours(29, "#FF0000FF");
+    connect_stored(3, "3-Race", blue);
+    h.frames(2);
+    ASSERT_EQ(state().active_profile_name, "3-Race");
+    EXPECT_TRUE(h.sent.drain().empty());
+
+    h.click(profile_button_centre("Delete"));
+    EXPECT_FALSE(std::filesystem::exists(file("3-Race")));
+    h.frames(3);
+    h.clock.advance(std::chrono::seconds(30));
+    h.frames(3);
+    EXPECT_TRUE(h.sent.drain().empty()) << "nothing reaches the box from Delete or the frames after it";
+
+    // The page shows the built-in slot's profile; what it records of the box is still slot 3
+    // holding blue, so it shows the difference as unapplied, without arming automatic apply.
+    EXPECT_EQ(state().active_profile_name, "255-Default");
+    std::vector<std::string> builtin = load_button_box_config(h.dir.path(), "255-Default").button_box.colors;
+    builtin.resize(29);  // as the editor shows them on the 29 LEDs
+    EXPECT_EQ(state().button_box.colors, builtin);
+    ASSERT_TRUE(state().device_snapshot.has_value());
+    EXPECT_EQ(state().device_snapshot->button_box.colors, blue);
+    EXPECT_EQ(state().synced_device_profile, "3-Race");
+    EXPECT_TRUE(button_box_has_unapplied_changes(state()));
+    EXPECT_FALSE(state().auto_apply_deadline.has_value());
+    EXPECT_EQ(stored_profile_names(h.dir.path(), DeviceKind::ButtonBox), std::vector<std::string>{"255-Default"});
+
+    // From the user's next edit on, the page previews and applies as usual.
+    colour_led(2, 0);
+    EXPECT_FALSE(previews(h.sent.drain()).empty());
+    EXPECT_TRUE(state().auto_apply_deadline.has_value());
+}
+
 TEST_F(ButtonBoxPage, TakeOverAtConnectionDropsEditsThatNeverReachedTheBox) {
     show_stored("2-Blue", colours(29, "#FF0000FF"));
     h.frames(1);
@@ -472,6 +508,42 @@ TEST_F(ButtonBoxPage, ResetOnABoxHoldingTheBuiltInColoursLeavesNoChanges) {
     const auto sent = previews(h.sent.drain());
     ASSERT_FALSE(sent.empty());  // the edited colours until Reset, then the built-in ones
     EXPECT_EQ(sent.back().colors, shown);
+}
+
+// A blank profile name (the button box page's name before any box reported one, a pedal profile
+// stored as ".toml") offers no profile action on any device page.
+TEST(DevicePages, BlankNameOffersNoProfileAction) {
+    struct Case {
+        Page page;
+        const char* kind_dir;
+    };
+    for (const Case& c : {Case{Page::Pedals, "pedals"}, Case{Page::Handbrake, "handbrake"},
+                         Case{Page::ButtonBox, "button_box"}}) {
+        SCOPED_TRACE(c.kind_dir);
+        AppHarness h(c.page);
+        h.app.button_box_state = load_button_box_config(h.dir.path(), DEFAULT_PROFILE_NAME);
+        ASSERT_EQ(h.app.button_box_state.active_profile_name, "");
+        h.app.pedals_config.active_profile_name = "";
+        h.app.handbrake_config.active_profile_name = "";
+        write_text_file(h.dir.file(c.kind_dir, ""), "kept");
+        const auto files = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(h.dir.path() / c.kind_dir)) {
+                names.push_back(e.path().filename().string());
+            }
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        h.frames(1);
+        const std::vector<std::string> before = files();
+        for (const char* button : {"Delete", "Save", "Revert"}) h.click(profile_button_centre(button));
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(read_text_file(h.dir.file(c.kind_dir, "")), "kept");
+        const auto& names = c.page == Page::Pedals      ? h.app.pedals_config.active_profile_name
+                            : c.page == Page::Handbrake ? h.app.handbrake_config.active_profile_name
+                                                        : h.app.button_box_state.active_profile_name;
+        EXPECT_EQ(names, "");
+    }
 }
 
 TEST(ButtonBoxRules, TargetSlot) {

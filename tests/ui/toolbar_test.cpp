@@ -307,6 +307,34 @@ TEST(ProfileTable, BlankNamesAndTheButtonRules) {
     EXPECT_FALSE(delete_enabled("Race2", "Race", false));
 }
 
+// No button acts on a blank name, whatever the page's overrides say: "Save" would store under
+// it, "Revert" would restore it, "Delete" would remove it. Restoring a real name into a blanked
+// field stays possible.
+TEST(ProfileTable, NoButtonActsOnABlankName) {
+    struct Case {
+        const char* edited;
+        const char* current;
+        std::optional<bool> override_both;
+        bool revert, save, remove;
+    };
+    const Case cases[] = {
+        {"", "", std::nullopt, false, false, false},
+        {"", "", true, false, false, false},
+        {" ", " ", std::nullopt, false, false, false},
+        {"Race", "", std::nullopt, false, true, false},
+        {"Race", "", true, false, true, false},
+        {"", "Race", std::nullopt, true, false, false},
+        {"\xC2\xA0", "Race", true, true, false, false},
+        {"Race", "Race", std::nullopt, false, true, true},
+    };
+    for (const Case& c : cases) {
+        const ProfileButtonStates on = profile_button_states(c.edited, c.current, false, c.override_both, c.override_both);
+        EXPECT_EQ(on.revert, c.revert) << "'" << c.edited << "' / '" << c.current << "'";
+        EXPECT_EQ(on.save, c.save) << "'" << c.edited << "' / '" << c.current << "'";
+        EXPECT_EQ(on.remove, c.remove) << "'" << c.edited << "' / '" << c.current << "'";
+    }
+}
+
 // A page's profile table, with the record's edited name and the page's flags.
 struct TablePage {
     std::string current = "Default Profile";
@@ -491,6 +519,34 @@ TEST(ProfileTable, PickingARowSelectsItsFullName) {
     ASSERT_TRUE(list->Active);
     gui.click(ImVec2(first_row.x, first_row.y + 2.0f * row_pitch), page.draw());
     EXPECT_EQ(page.selected, "5-%s%n");
+}
+
+TEST(ProfileTable, ALongListOpensAtTheCurrentRowAsWideAsItsWidestName) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.is_default = false;
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i) names.push_back("Profile " + std::to_string(i));
+    names[10] = "A profile with a rather long name indeed";
+    page.profiles = names;
+    page.current = "Profile 4000";
+    page.edited = page.current;
+
+    gui.click(centre(rects.combo), page.draw());
+    gui.frame(page.draw());
+    ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Active);
+    EXPECT_GE(list->Size.x, text_size(BODY_FONT_SIZE, names[10]).x + 2.0f * LIST_TEXT_INSET);
+
+    // The current row is in view; the row below it picks its own name.
+    const float row_pitch = LIST_ROW_HEIGHT + LIST_ROW_SPACING;
+    const float current_y = list->DC.CursorStartPos.y + 4000.0f * row_pitch + LIST_ROW_HEIGHT * 0.5f;
+    EXPECT_GT(current_y, list->Pos.y);
+    EXPECT_LT(current_y + row_pitch, list->Pos.y + list->Size.y);
+    gui.click(ImVec2(list->Pos.x + list->Size.x * 0.5f, current_y + row_pitch), page.draw());
+    EXPECT_EQ(page.selected, "Profile 4001");
 }
 
 }  // namespace

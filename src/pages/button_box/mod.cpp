@@ -16,6 +16,7 @@
 #include "pages/button_box/utils.hpp"
 #include "pages/device_page.hpp"
 #include "pages/pedals_panels.hpp"
+#include "pages/stored_profiles.hpp"
 #include "usb/colors.hpp"
 #include "usb/matching.hpp"
 #include "widgets/toolbar.hpp"  // is_blank
@@ -95,6 +96,7 @@ void follow_device_profile(ButtonBoxConfig& state, const ButtonBoxStatus& status
         state.edited_profile_name = BUTTON_BOX_DEFAULT_STEM;
         take_snapshot(state);
         state.device_snapshot->button_box.colors.clear();
+        state.unrequested_changes = true;
         print_output_line("Identified Unknown Profile Index Some(" + std::to_string(*status.profile_index) +
                           "), forcing Dirty State.");
     } else {
@@ -107,6 +109,7 @@ void follow_device_profile(ButtonBoxConfig& state, const ButtonBoxStatus& status
             state.edited_profile_name = reported;
         }
         take_snapshot(state);
+        state.unrequested_changes = false;
     }
     state.synced_device_profile = reported;
 }
@@ -140,19 +143,18 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     // previews anything nor arms the automatic apply.
     const ButtonBoxSettings start = state.button_box;
 
-    std::vector<std::string> profiles = list_profiles(profiles_dir, DeviceKind::ButtonBox);
+    ProfileNames profiles = stored_profile_names(profiles_dir, DeviceKind::ButtonBox);
     const std::string device_name = status.connected ? status.name : std::string(NO_DEVICE_CONNECTED);
     const bool is_default =
         state.active_profile_name == BUTTON_BOX_DEFAULT_STEM || state.active_profile_name == DEFAULT_PROFILE_NAME;
     const bool unapplied = button_box_has_unapplied_changes(state);
     const std::optional<std::uint8_t> target = button_box_target_slot(state.active_profile_name, status.profile_index);
 
-    // Automatic apply. A slot without a profile file shows unapplied changes, but only an edit
-    // of the user's arms the countdown for them.
-    const bool only_unknown_slot = unapplied && state.device_snapshot->button_box.colors.empty() &&
-                                   !state.auto_apply_deadline;
+    // Automatic apply: only for changes the user asked for. A slot without a profile file, or the
+    // built-in slot's profile shown after a Delete, shows unapplied changes, but only an edit of
+    // the user's arms the countdown for them.
     AutoApplyStep auto_apply;
-    if (!only_unknown_slot) {
+    if (!state.unrequested_changes) {
         auto_apply = step_auto_apply(unapplied, status.connected, settings, state.auto_apply_deadline, now);
     }
     const bool has_changes = target && !(status.profile_index == target && !unapplied);
@@ -203,6 +205,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
                 if (text) {
                     Result<std::string> saved = save_profile(profiles_dir, DeviceKind::ButtonBox,
                                                              state.active_profile_name, text.value());
+                    forget_stored_profile_names(DeviceKind::ButtonBox);
                     if (saved) {
                         state.edited_profile_name.reset();
                     } else {
@@ -210,6 +213,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
                     }
                 }
                 take_snapshot(state);
+                state.unrequested_changes = false;
             }
         } else {
             print_error_line("Cannot save/apply to profile ",
@@ -219,11 +223,12 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
 
     // Live preview: the colours go to the box until the worker publishes them. Without an edit
     // in this frame they are sent again only while the page is in step with the box, and not
-    // when they would change what the box shows by themselves: opening the page or connecting
-    // the box never changes its LEDs.
+    // when they would change what the box shows by themselves: opening the page, connecting the
+    // box or deleting a profile never changes its LEDs.
     if (status.connected && leds != status.led_colors) {
         const bool edited_now = !same_for_device(state.button_box, start);
-        const bool resend = state.synced_device_profile && !only_normalised_colours(state, status, leds);
+        const bool resend = state.synced_device_profile && !state.unrequested_changes &&
+                            !only_normalised_colours(state, status, leds);
         if (edited_now || resend) send(sender, SetLedsTransientCommand{leds});
     }
 
@@ -235,6 +240,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
         state = std::move(loaded);
         state.active_profile_name = std::move(*actions.selected);
         state.edited_profile_name.reset();
+        state.unrequested_changes = false;
         if (status.connected) {
             send(sender, SetLedsTransientCommand{
                              led_colors_from_profile(state.button_box.colors, state.button_box.led_brightness)});
@@ -252,6 +258,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
         Result<std::string> text = button_box_config_to_toml(state);
         if (text) {
             Result<std::string> saved = save_profile(profiles_dir, DeviceKind::ButtonBox, name, text.value());
+            forget_stored_profile_names(DeviceKind::ButtonBox);
             if (saved) {
                 state.active_profile_name = saved.value();
                 state.edited_profile_name = saved.value();
@@ -261,21 +268,39 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
         }
     }
 
-    // Delete, then the built-in slot's profile.
+    // An edit, Reset, a pick or Apply: what the page shows is the user's request from now on.
+    if (!same_for_device(state.button_box, start) || actions.reset) state.unrequested_changes = false;
+
+    // Delete removes the file and nothing else: the page shows the built-in slot's profile, but
+    // the box keeps what it holds and shows, and the page goes on comparing with that (so it
+    // shows unapplied changes where the two differ) and goes on following the profile the box
+    // reports. Nothing is sent, now or in the frames after, until the user acts.
     if (actions.remove && !is_default) {
         Result<void> removed = delete_profile(profiles_dir, DeviceKind::ButtonBox, state.active_profile_name);
+        forget_stored_profile_names(DeviceKind::ButtonBox);
         if (removed) {
-            load_into(state, profiles_dir, BUTTON_BOX_DEFAULT_STEM);
+            ButtonBoxConfig shown = load_button_box_config(profiles_dir, BUTTON_BOX_DEFAULT_STEM);
+            shown.device_snapshot = std::move(state.device_snapshot);
+            shown.synced_device_profile = std::move(state.synced_device_profile);
+            state = std::move(shown);
+            state.active_profile_name = BUTTON_BOX_DEFAULT_STEM;
             state.edited_profile_name.reset();
+            state.unrequested_changes = true;
         } else {
             print_error_line("Failed to delete profile: ", removed.error());
         }
     }
 
-    // Every edit restarts the countdown while the colours differ from the box.
+    // Every edit restarts the countdown while the colours differ from the box; changes the user
+    // did not ask for arm nothing.
     const bool changed = !same_for_device(state.button_box, start);
-    restart_deadline_after_edit(changed, state.device_snapshot.has_value(), !button_box_has_unapplied_changes(state),
-                                settings, state.auto_apply_deadline, now);
+    if (state.unrequested_changes) {
+        state.auto_apply_deadline.reset();
+    } else {
+        restart_deadline_after_edit(changed, state.device_snapshot.has_value(),
+                                    !button_box_has_unapplied_changes(state), settings, state.auto_apply_deadline,
+                                    now);
+    }
 }
 
 }  // namespace quarven

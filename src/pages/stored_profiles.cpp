@@ -1,0 +1,79 @@
+#include "pages/stored_profiles.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+#include "config/profile_store.hpp"
+
+namespace quarven {
+
+namespace {
+
+StoredProfiles::Time as_time(const struct timespec& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The moment from which a listing of a folder with these times cannot miss a later change: its
+// last change plus the margin for the ticks its filesystem keeps times in. Times with fractions
+// of a second come from a filesystem with sub-second ticks; a modification time in whole seconds
+// (FAT keeps it in two-second ticks, while its status change time carries hundredths) gets the
+// coarse margin.
+StoredProfiles::Time settled_from_times(const struct stat& st) {
+    const StoredProfiles::Time margin = st.st_mtim.tv_nsec != 0 ? StoredProfiles::FINE_TIMESTAMP_MARGIN
+                                                                : StoredProfiles::COARSE_TIMESTAMP_MARGIN;
+    return std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + margin;
+}
+
+std::array<StoredProfiles, 3>& page_listings() {
+    static std::array<StoredProfiles, 3> listings;
+    return listings;
+}
+
+StoredProfiles& page_listing(DeviceKind kind) {
+    return page_listings()[std::min<std::size_t>(static_cast<std::size_t>(kind), 2)];
+}
+
+}  // namespace
+
+std::optional<StoredProfiles::Time> StoredProfiles::settled_from(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return settled_from_times(st);
+}
+
+ProfileNames StoredProfiles::names(const std::filesystem::path& profiles_dir, DeviceKind kind, Time now) {
+    const std::filesystem::path folder = profiles_dir / std::string(profile_kind_dir(kind));
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        // No folder to watch (yet): listing it costs next to nothing, and for the button box it
+        // creates the folder.
+        listed_.reset();
+        ++listings_;
+        return ProfileNames(list_profiles(profiles_dir, kind));
+    }
+    const FolderStamp stamp{st.st_dev, st.st_ino, as_time(st.st_mtim), as_time(st.st_ctim)};
+    if (listed_ && listed_->kind == kind && listed_->profiles_dir == profiles_dir && listed_->stamp == stamp &&
+        listed_->listed_at >= settled_from_times(st)) {
+        return listed_->names;
+    }
+    ++listings_;
+    listed_ = Listing{profiles_dir, kind, stamp, now, ProfileNames(list_profiles(profiles_dir, kind))};
+    return listed_->names;
+}
+
+ProfileNames StoredProfiles::names(const std::filesystem::path& profiles_dir, DeviceKind kind) {
+    const Time now = std::chrono::duration_cast<Time>(std::chrono::system_clock::now().time_since_epoch());
+    return names(profiles_dir, kind, now);
+}
+
+ProfileNames stored_profile_names(const std::filesystem::path& profiles_dir, DeviceKind kind) {
+    return page_listing(kind).names(profiles_dir, kind);
+}
+
+void forget_stored_profile_names(DeviceKind kind) { page_listing(kind).forget(); }
+
+}  // namespace quarven

@@ -1,0 +1,124 @@
+// The device pages' listing of the stored profiles: the folder is listed again only when it
+// changed, and in every frame while a change could still hide behind the ticks of its times.
+
+#include "pages/stored_profiles.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pedals_test_support.hpp"
+
+namespace quarven::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Time = StoredProfiles::Time;
+
+Time as_time(const struct timespec& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec); }
+
+// When a listing of the folder as it is now is settled.
+Time settled(const std::filesystem::path& folder) {
+    const std::optional<Time> from = StoredProfiles::settled_from(folder);
+    EXPECT_TRUE(from.has_value());
+    return from.value_or(Time{});
+}
+
+class StoredProfilesTest : public ::testing::Test {
+protected:
+    ProfilesDir dir;
+    StoredProfiles listing;
+
+    std::filesystem::path folder() const { return dir.path() / "pedals"; }
+    void store(const std::string& name) { write_text_file(dir.file("pedals", name), "x"); }
+    std::vector<std::string> names(Time now) { return listing.names(dir.path(), DeviceKind::Pedals, now).names(); }
+};
+
+TEST_F(StoredProfilesTest, SettledFolderIsListedOnceUntilItChanges) {
+    store("Race");
+    const Time later = settled(folder());
+    EXPECT_EQ(names(later), std::vector<std::string>{"Race"});
+    for (int frame = 1; frame <= 100; ++frame) names(later + frame * 16ms);
+    EXPECT_EQ(listing.listings(), 1u);
+
+    // A profile added from outside, and one removed: each shows in the next frame.
+    store("Wet");
+    EXPECT_EQ(names(settled(folder())).size(), 2u);
+    std::filesystem::remove(dir.file("pedals", "Race"));
+    EXPECT_EQ(names(settled(folder())), std::vector<std::string>{"Wet"});
+    EXPECT_EQ(listing.listings(), 3u);
+
+    // After the program's own Save or Delete the folder is listed again whatever its times say.
+    listing.forget();
+    names(settled(folder()) + 1s);
+    EXPECT_EQ(listing.listings(), 4u);
+}
+
+TEST_F(StoredProfilesTest, RecentlyChangedFolderIsListedInEveryFrameUntilItsTimesCannotHideAChange) {
+    // A change in the same tick as the listed state would leave the folder's times as they were;
+    // so until the folder's last change is a tick older than the last listing, every frame lists.
+    store("Race");
+    const Time from = settled(folder());
+    names(from - 20ms);
+    names(from - 10ms);
+    names(from);  // the listing before this one was still too close to the change
+    EXPECT_EQ(listing.listings(), 3u);
+    names(from + 16ms);
+    names(from + 60s);
+    EXPECT_EQ(listing.listings(), 3u);
+}
+
+TEST_F(StoredProfilesTest, TimesInWholeSecondsAreTakenAsCoarse) {
+    store("Race");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder().c_str(), &st), 0);
+    // A filesystem without sub-second times (ext3, FAT) gives a modification time in whole seconds.
+    const struct timespec whole[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), whole, 0), 0);
+    ASSERT_EQ(::stat(folder().c_str(), &st), 0);
+    const Time last = std::max(as_time(st.st_mtim), as_time(st.st_ctim));
+    EXPECT_EQ(settled(folder()) - last, StoredProfiles::COARSE_TIMESTAMP_MARGIN);
+
+    const struct timespec fine[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), fine, 0), 0);
+    ASSERT_EQ(::stat(folder().c_str(), &st), 0);
+    if (st.st_mtim.tv_nsec == 0) GTEST_SKIP() << "the temporary directory keeps whole seconds";
+    EXPECT_EQ(settled(folder()) - std::max(as_time(st.st_mtim), as_time(st.st_ctim)),
+              StoredProfiles::FINE_TIMESTAMP_MARGIN);
+}
+
+TEST_F(StoredProfilesTest, MissingFolderAndTheButtonBoxDefaultSlot) {
+    EXPECT_TRUE(names(Time{}).empty());
+    store("Race");
+    EXPECT_EQ(names(settled(folder())), std::vector<std::string>{"Race"});
+
+    // The button box listing creates its folder and the default slot's file, and creates the
+    // file again when it is removed from outside.
+    const auto box = [&](Time now) { return listing.names(dir.path(), DeviceKind::ButtonBox, now).names(); };
+    const std::filesystem::path box_folder = dir.path() / "button_box";
+    EXPECT_EQ(box(Time{}), std::vector<std::string>{"255-Default"});
+    box(settled(box_folder));
+    std::filesystem::remove(dir.file("button_box", "255-Default"));
+    EXPECT_EQ(box(settled(box_folder)), std::vector<std::string>{"255-Default"});
+    EXPECT_TRUE(std::filesystem::exists(dir.file("button_box", "255-Default")));
+}
+
+TEST_F(StoredProfilesTest, AnotherKindOrFolderIsNeverAnsweredFromTheLastListing) {
+    store("Race");
+    write_text_file(dir.file("handbrake", "Drift"), "x");
+    const Time later = settled(dir.path()) + 1h;
+    EXPECT_EQ(names(later), std::vector<std::string>{"Race"});
+    EXPECT_EQ(listing.names(dir.path(), DeviceKind::Handbrake, later).names(), std::vector<std::string>{"Drift"});
+    ProfilesDir other;
+    EXPECT_TRUE(listing.names(other.path(), DeviceKind::Pedals, later).empty());
+}
+
+}  // namespace
+}  // namespace quarven::testing
