@@ -101,6 +101,9 @@ struct PedalsConfig {
     std::optional<std::string> edited_profile_name;
     std::optional<Instant> auto_apply_deadline;
     SnapshotBox<PedalsConfig> device_snapshot;
+    // The channels differ from the device only because a Delete loaded the built-in profile:
+    // shown as unapplied, but not applied automatically until the user changes them or applies.
+    bool unrequested_changes = false;
 
     bool operator==(const PedalsConfig&) const = default;
 };
@@ -112,6 +115,9 @@ struct HandBrakeConfig {
     std::optional<std::string> edited_profile_name;
     std::optional<Instant> auto_apply_deadline;
     SnapshotBox<HandBrakeConfig> device_snapshot;
+    // The channels differ from the device only because a Delete loaded the built-in profile:
+    // shown as unapplied, but not applied automatically until the user changes them or applies.
+    bool unrequested_changes = false;
 
     bool operator==(const HandBrakeConfig&) const = default;
 };

@@ -137,6 +137,12 @@ void begin_device_page_frame(DevicePageFrame& frame, Record& config, bool connec
     if (!config.edited_profile_name) config.edited_profile_name = config.active_profile_name;
     frame.profiles = stored_profile_names(profiles_dir, DeviceRecord<Record>::kind);
     frame.device_name = device_display_name(connected, name);
+    if (config.unrequested_changes) {
+        // The built-in values a Delete loaded: shown as unapplied, applied only when asked.
+        config.auto_apply_deadline.reset();
+        frame.auto_apply.has_changes = differs_from_device(config);
+        return;
+    }
     frame.auto_apply =
         step_auto_apply(differs_from_device(config), connected, settings, config.auto_apply_deadline, now);
 }
@@ -187,27 +193,41 @@ void save_edited_profile(Record& config, const std::filesystem::path& profiles_d
     config.edited_profile_name.reset();
 }
 
-// Delete the active profile, then the built-in profile's channels; the snapshot and the
-// deadline stay. A failed delete changes nothing.
+// Delete the active profile, then the built-in profile's channels; the snapshot stays, so the
+// page shows what differs from the device. A failed delete changes nothing. True when the file
+// was removed.
 template <typename Record>
-void delete_active_profile(Record& config, const std::filesystem::path& profiles_dir) {
+bool delete_active_profile(Record& config, const std::filesystem::path& profiles_dir) {
     const Result<void> removed = delete_profile(profiles_dir, DeviceRecord<Record>::kind, config.active_profile_name);
     forget_stored_profile_names(DeviceRecord<Record>::kind);
     if (!removed) {
         print_error_line("Failed to delete profile: ", removed.error());
-        return;
+        return false;
     }
     select_profile(config, profiles_dir, DEFAULT_PROFILE_NAME);
+    return true;
 }
 
 // The last steps of a frame in which the channels may have changed: an edit of the built-in
 // profile, whose name the name field still shows, names it "Unsaved Profile"; and the countdown
-// restarts (or stops, when the channels match the device again).
+// restarts (or stops, when the channels match the device again). A frame that deleted the
+// profile stops the countdown instead, and nothing is applied by itself until the user changes
+// the channels again (an edit, Reset or Select) or applies.
 template <typename Record>
-void after_channel_changes(Record& config, bool channels_changed, const SettingsConfig& settings, Instant now) {
+void after_channel_changes(Record& config, bool channels_changed, bool deleted, const SettingsConfig& settings,
+                           Instant now) {
     if (channels_changed && config.active_profile_name == DEFAULT_PROFILE_NAME && config.edited_profile_name &&
         *config.edited_profile_name == DEFAULT_PROFILE_NAME) {
         config.edited_profile_name = UNSAVED_PROFILE_NAME;
+    }
+    if (deleted) {
+        config.unrequested_changes = true;
+    } else if (channels_changed) {
+        config.unrequested_changes = false;
+    }
+    if (config.unrequested_changes) {
+        config.auto_apply_deadline.reset();
+        return;
     }
     restart_deadline_after_edit(channels_changed, config.device_snapshot.has_value(), !differs_from_device(config),
                                 settings, config.auto_apply_deadline, now);

@@ -85,9 +85,9 @@ void finish_handbrake_frame(HandBrakeConfig& config, const HandbrakeFrame& frame
 
     if (actions.selected) select_profile(config, profiles_dir, std::move(*actions.selected));
     if (actions.save) save_edited_profile(config, profiles_dir);
-    if (actions.remove) delete_active_profile(config, profiles_dir);
+    const bool deleted = actions.remove && delete_active_profile(config, profiles_dir);
 
-    after_channel_changes(config, !same_stored_fields(config.handbrake, frame.handbrake), settings, now);
+    after_channel_changes(config, !same_stored_fields(config.handbrake, frame.handbrake), deleted, settings, now);
 }
 
 }  // namespace quarven

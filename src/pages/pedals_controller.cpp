@@ -108,9 +108,9 @@ void finish_pedals_frame(PedalsConfig& config, const PedalsFrame& frame, PageAct
 
     if (actions.selected) select_profile(config, profiles_dir, std::move(*actions.selected));
     if (actions.save) save_edited_profile(config, profiles_dir);
-    if (actions.remove) delete_active_profile(config, profiles_dir);
+    const bool deleted = actions.remove && delete_active_profile(config, profiles_dir);
 
-    after_channel_changes(config, channels_changed(config, frame), settings, now);
+    after_channel_changes(config, channels_changed(config, frame), deleted, settings, now);
 }
 
 }  // namespace quarven

@@ -146,6 +146,23 @@ TEST(HandbrakeController, ProfilesAreSelectedSavedAndDeletedWithoutTouchingTheSn
     EXPECT_EQ(h.config.active_profile_name, DEFAULT_PROFILE_NAME);
     EXPECT_FALSE(h.frame().auto_apply.has_changes);
 
+    // With automatic apply on, a delete arms no countdown: the built-in values wait for Apply.
+    h.settings.auto_apply = true;
+    h.settings.auto_apply_interval = 1;
+    HandBrakeChannelConfig device = handbrake_config_default().handbrake;
+    device.button_trigger = 30;
+    h.device_reports(device);
+    h.frame();
+    h.config.edited_profile_name = "Drift";
+    h.frame([](HandBrakeConfig& c, PageActions&) { c.handbrake.button_trigger = 70; });
+    h.frame([](HandBrakeConfig&, PageActions& a) { a.save = true; });
+    h.sent.drain();
+    h.frame([](HandBrakeConfig&, PageActions& a) { a.remove = true; });
+    h.clock.advance(5s);
+    EXPECT_TRUE(h.frame().auto_apply.has_changes);
+    EXPECT_FALSE(h.config.auto_apply_deadline.has_value());
+    EXPECT_TRUE(h.sent.drain().empty());
+
     h.config.edited_profile_name = DEFAULT_PROFILE_NAME;
     ::testing::internal::CaptureStderr();
     h.frame([](HandBrakeConfig&, PageActions& a) { a.save = true; });

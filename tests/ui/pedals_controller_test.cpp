@@ -322,6 +322,32 @@ TEST(PedalsController, DeleteRemovesTheActiveProfileAndLoadsTheBuiltInOne) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to delete profile: Cannot delete Default Profile\n");
 }
 
+// A delete is no request to change the pedal set: with automatic apply on, the built-in values it
+// loads are shown as unapplied and wait for Apply; an edit in progress is not applied either.
+TEST(PedalsController, DeleteArmsNoAutomaticApply) {
+    PedalsHarness h;
+    h.settings.auto_apply = true;
+    h.settings.auto_apply_interval = 1;
+    PedalsConfig device = pedal_set_defaults();
+    device.clutch.filter_level = 1;
+    h.device_reports(device);
+    h.frame();
+    h.config.edited_profile_name = "Race";
+    h.frame([](PedalsConfig&, PageActions& a) { a.save = true; });
+    h.frame([](PedalsConfig& c, PageActions&) { c.throttle.bottom_dz = 7; });  // arms the countdown
+    ASSERT_TRUE(h.config.auto_apply_deadline.has_value());
+    h.sent.drain();
+
+    h.frame([](PedalsConfig&, PageActions& a) { a.remove = true; });
+    EXPECT_FALSE(h.config.auto_apply_deadline.has_value());
+    h.clock.advance(5s);
+    const PedalsFrame f = h.frame();
+    EXPECT_TRUE(f.auto_apply.has_changes);
+    EXPECT_FALSE(f.auto_apply.countdown_seconds.has_value());
+    EXPECT_TRUE(h.sent.drain().empty());
+    EXPECT_EQ(h.config.device_snapshot->clutch.filter_level, 1u);
+}
+
 TEST(PedalsController, EditingTheBuiltInProfileNamesItUnsaved) {
     PedalsHarness h;
     h.frame();
