@@ -7,7 +7,9 @@
 start_private_xvfb() {
   local dir="$1"
   command -v Xvfb >/dev/null || { echo "Xvfb is missing (Debian package xvfb)" >"$dir/xvfb.log"; return 1; }
-  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  # -noreset: a program that starts right after another one closed never meets the server in
+  # the middle of its reset (when its last client leaves), which refuses connections for a while.
+  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb=$!
   for _ in $(seq 100); do
     grep -q '^[0-9]' "$dir/display" 2>/dev/null && break
