@@ -84,8 +84,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 case "$theme" in
-  dark) theme_value=Dark ;;
-  light) theme_value=Light ;;
+  dark|light) ;;
   *) echo "--theme is dark or light" >&2; exit 2 ;;
 esac
 if [ -z "$app" ]; then
@@ -104,13 +103,7 @@ cleanup() {
   rm -rf "$config"
 }
 trap cleanup EXIT
-mkdir -p "$config/drovanix-quarven"
-cat >"$config/drovanix-quarven/Settings.toml" <<TOML
-language = "English"
-theme = "$theme_value"
-auto_apply = false
-auto_apply_interval = 5
-TOML
+write_settings "$config" "$theme"
 # A private X server on a display number it picks itself (safe to run several at once).
 start_private_xvfb "$config" || { echo "Xvfb did not start" >&2; cat "$config/xvfb.log" >&2; exit 1; }
 take_screenshot "$app" "$out" "$page" "$settle" "$config" "${actions[@]}"

@@ -14,22 +14,10 @@
 # Window coordinates are those of the 1380 x 780 window: the side menu's "Pedals" entry is
 # at (65, 275), the pedals toolbar's "Calibrate" at (1305, 36); the dialog is centred.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/app_session.sh"
 
-app="$(realpath "$1")" preload="$(realpath "$2")" out="$3"
-mkdir -p "$out"
-out="$(realpath "$out")"
-start_e2e_session
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout"; cat "$work/stdout" 2>/dev/null || true
-  echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true
-  exit 1
-}
-
-command -v xdotool >/dev/null || fail "xdotool is missing"
-start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+app="$(realpath "$1")" preload="$(realpath "$2")" out="$(out_dir "$3")"
+start_e2e_session xdotool
 
 shot="$work/shot.png"
 grab() { import -window "$window" "$shot" 2>/dev/null; }
@@ -47,8 +35,6 @@ span_of() {
     { end_run() }
     END { end_run(); print first, last }'
 }
-move() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.15; }
-click() { move "$1" "$2"; xdotool click 1; sleep 0.3; move 1370 770; }
 # Waits until the pixel at X Y of the window has (or, with "not", no longer has) the colour.
 wait_pixel() {
   local x="$1" y="$2" mode="$3" colour="$4"
@@ -70,31 +56,15 @@ run() {
   local theme="$1" value="$2"
   local hex
   hex="$(printf '%02X%02X' $((value & 255)) $((value >> 8)))"
-  rm -rf "$work/config"
-  mkdir -p "$work/config/drovanix-quarven"
-  cat >"$work/config/drovanix-quarven/Settings.toml" <<TOML
-language = "English"
-theme = "$theme"
-auto_apply = false
-auto_apply_interval = 5
-TOML
-  cat >"$work/scenario.txt" <<SCENARIO
-device /dev/hidraw7 5487 5401 product Drovanix Pedals
-respond /dev/hidraw7 03 04 => 02 03 07 09 00 0A 19 2D 46 64 06 0B 00 14 28 3C 50 64 50 46 04 08 0C 00 14 28 3C 50 64 00 00 pad 64 after 20
-stream /dev/hidraw7 20 01 $hex $hex $hex $hex $hex $hex pad 15
-SCENARIO
-  (cd "$work" && XDG_CONFIG_HOME="$work/config" QUARVEN_SIMHID_SCENARIO="$work/scenario.txt" LD_PRELOAD="$preload" \
-    exec "$app" >"$work/stdout" 2>"$work/stderr") &
-  pid=$!
-  wait_for_window "$pid" 30 || case $? in
-    1) fail "the program ended before opening its window" ;;
-    *) fail "no window within 30 s" ;;
-  esac
+  rm -rf "$XDG_CONFIG_HOME"
+  write_settings "$XDG_CONFIG_HOME" "$theme"
+  pedal_set_scenario "$hex" "$hex" "$hex" "$hex" "$hex" "$hex"
+  run_with_simhid
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 
   local fill page
   if [ "$theme" = Dark ]; then fill="#121419"; else fill="#F5F5F5"; fi  # the dialog's window fill
-  click 65 275  # "Pedals"
+  click 65 275 1370 770  # "Pedals"
   # The pedal set is connected: the status dot left of its name is green.
   local connected=""
   for _ in $(seq 150); do
@@ -107,21 +77,21 @@ SCENARIO
   page="$(pixel 300 760)"
 
   # Open the dialog, tap Escape: it closes.
-  click 1305 36
+  click 1305 36 1370 770
   wait_pixel 300 760 not "$page" || fail "$theme: Calibrate did not open the dialog"
   xdotool keydown Escape keyup Escape
   wait_pixel 300 760 is "$page" || fail "$theme $value: a quick Escape tap did not close the dialog"
 
   # Open it again and start: the "Start Calibration" button is the accent-filled run of the
   # dialog's centre column.
-  click 1305 36
+  click 1305 36 1370 770
   wait_pixel 300 760 not "$page" || fail "$theme: Calibrate did not open the dialog again"
   sleep 0.3
   grab
   local start_top start_bottom
   read -r start_top start_bottom < <(column 690 | span_of "#25A995")
   [ -n "$start_top" ] || fail "$theme: no Start Calibration button"
-  click 690 $(((start_top + start_bottom) / 2))
+  click 690 $(((start_top + start_bottom) / 2)) 1370 770
   sleep 1
   grab
   cp "$shot" "$out/calibration_$(tr 'A-Z' 'a-z' <<<"$theme")_$value.png"
@@ -144,9 +114,7 @@ SCENARIO
     $1 > l && $1 <= r && $2 != f { last = $1 } END { print last }')"
   gap=$((right - ink))
 
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=""
+  end_app
 }
 
 for theme in Dark Light; do

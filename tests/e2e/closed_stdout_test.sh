@@ -9,26 +9,11 @@
 #
 #   closed_stdout_test.sh APP PRELOAD CLOSER
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/app_session.sh"
 
 app="$(realpath "$1")" preload="$(realpath "$2")" closer="$(realpath "$3")"
 start_e2e_session
-fail() {
-  echo "FAIL: $*"
-  echo "--- writes"; cat "$work/writes.log" 2>/dev/null || true
-  echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true
-  exit 1
-}
-
-start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-cat >"$work/scenario.txt" <<'SCENARIO'
-device /dev/hidraw7 5487 5401 product Drovanix Pedals
-respond /dev/hidraw7 03 04 => 02 03 07 09 00 0A 19 2D 46 64 06 0B 00 14 28 3C 50 64 50 46 04 08 0C 00 14 28 3C 50 64 00 00 pad 64 after 20
-stream /dev/hidraw7 20 01 0080 0000 0000 0000 0000 0000 pad 15
-SCENARIO
-export XDG_CONFIG_HOME="$work/config"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-cd "$work"
+pedal_set_scenario 0080 0000 0000 0000 0000 0000
 export QUARVEN_SIMHID_SCENARIO="$work/scenario.txt" QUARVEN_SIMHID_WRITE_LOG="$work/writes.log"
 
 # run_with_output CASE: starts the program ($pid) with its standard output as CASE says.
@@ -57,38 +42,22 @@ run_with_output() {
 }
 
 for output in pipe closed; do
+  fail_prefix="$output: "
   run_with_output "$output"
-  wait_for_window "$pid" 30 || case $? in
-    1) fail "$output: the program ended before opening its window" ;;
-    *) fail "$output: no window within 30 s" ;;
-  esac
+  await_window
   # The settings request follows "Found Pedals: ..." on standard output.
-  asked=""
-  for _ in $(seq 100); do
-    grep -q ' write /dev/hidraw7 64 03 04 ' "$work/writes.log" 2>/dev/null && { asked=yes; break; }
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_writes 1 || true
   if ! kill -0 "$pid" 2>/dev/null; then
     set +e; wait "$pid"; status=$?; set -e
     pid=""
-    fail "$output: the program ended with status $status"
+    fail "the program ended with status $status"
   fi
-  [ -n "$asked" ] || fail "$output: the pedal set was never asked for its configuration"
+  writes | grep -qx "$(report 64 03 04)" || fail "the pedal set was never asked for its configuration"
   sleep 1  # "Read config from Pedals: ...", "Successfully connected to Pedals." and frames
-  kill -0 "$pid" 2>/dev/null || fail "$output: the program ended after connecting the pedal set"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended after connecting the pedal set"
   strays="$(grep -v '^[0-9]* \(write\|unexpected\) ' "$work/writes.log" || true)"
-  [ -z "$strays" ] || fail "$output: message lines went into a file of the program: $strays"
-  xwininfo -id "$window" >/dev/null 2>&1 || fail "$output: the window is gone"
-
-  "$closer" "$window" || fail "$output: could not send the close request"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$output: the program did not end after the close request"
-  set +e; wait "$pid"; status=$?; set -e
-  pid=""
-  [ "$status" = 0 ] || fail "$output: exit status $status"
+  [ -z "$strays" ] || fail "message lines went into a file of the program: $strays"
+  xwininfo -id "$window" >/dev/null 2>&1 || fail "the window is gone"
+  close_app
 done
 echo "closed standard output end-to-end test passed"

@@ -13,83 +13,31 @@
 # Window coordinates below are those of the 1380 x 780 window, whose layout is fixed: the side
 # menu is 130 px wide, the throttle column's content spans x 982 to 1348.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/app_session.sh"
 
-app="$(realpath "$1")" preload="$(realpath "$2")" closer="$(realpath "$3")" out="$4"
-mkdir -p "$out"
-out="$(realpath "$out")"
-start_e2e_session
-fail() {
-  echo "FAIL: $*"
-  echo "--- writes"; cat "$work/writes.log" 2>/dev/null || true
-  echo "--- stdout"; cat "$work/stdout" 2>/dev/null || true
-  echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true
-  exit 1
-}
+app="$(realpath "$1")" preload="$(realpath "$2")" closer="$(realpath "$3")" out="$(out_dir "$4")"
+start_e2e_session xdotool
+# The pedal set's configuration is the one pedal_set_scenario describes.
+pedal_set_scenario 0080 0000 0000 0000 0000 0000
+run_with_simhid
 
-command -v xdotool >/dev/null || fail "xdotool is missing"
-start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-
-# The pedal set: throttle top 3 %, bottom 7 %, accuracy 9, curve 0 10 25 45 70 100; brake
-# bottom 6 %, accuracy 11, linear curve, 60 kg (18000 = 0x4650); clutch top 4 %, bottom 8 %,
-# accuracy 12, linear curve.
-cat >"$work/scenario.txt" <<'SCENARIO'
-device /dev/hidraw7 5487 5401 product Drovanix Pedals
-respond /dev/hidraw7 03 04 => 02 03 07 09 00 0A 19 2D 46 64 06 0B 00 14 28 3C 50 64 50 46 04 08 0C 00 14 28 3C 50 64 00 00 pad 64 after 20
-stream /dev/hidraw7 20 01 0080 0000 0000 0000 0000 0000 pad 15
-SCENARIO
-
-export XDG_CONFIG_HOME="$work/config"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-cd "$work"
-QUARVEN_SIMHID_SCENARIO="$work/scenario.txt" QUARVEN_SIMHID_WRITE_LOG="$work/writes.log" LD_PRELOAD="$preload" \
-  "$app" >"$work/stdout" 2>"$work/stderr" &
-pid=$!
-
-wait_for_window "$pid" 30 || case $? in
-  1) fail "the program ended before opening its window" ;;
-  *) fail "no window within 30 s" ;;
-esac
-
-# The bytes of every write to the pedal set so far, one report per line ("03 04 00 ...").
-writes() { sed -n 's/^[0-9]* write \/dev\/hidraw7 [0-9-]* //p' "$work/writes.log" 2>/dev/null || true; }
-# A report as the log shows it: the given bytes, zero-filled to N bytes.
-report() {
-  local n="$1"; shift
-  local bytes=("$@")
-  while [ "${#bytes[@]}" -lt "$n" ]; do bytes+=(00); done
-  echo "${bytes[*]}"
-}
-# Waits until the pedal set has received `count` writes.
-wait_writes() {
-  for _ in $(seq 100); do
-    [ "$(writes | wc -l)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# "r,g,b" of one pixel of the window.
-pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | sed -n 's/^0,0: *(\([0-9,]*\)).*/\1/p'; }
-move() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.15; }
 # Moves with the button held must be relative: SDL follows the pointer during a press only
 # through the X input events that relative (XTest) motion produces.
 nudge() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.15; }
-click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
 
 # The pedal set is asked for its configuration.
 wait_writes 1 || fail "the pedal set was never asked for its configuration"
 
-click 65 275  # "Pedals" in the side menu
-move 1370 5
+click 65 275 1370 5  # "Pedals" in the side menu
 
 # The page shows the pedal set: the status dot is green, and the throttle's "Accuracy Levels"
 # holds the device's 9 of 25 (the track filled up to 36 %, x 1113, not to the default 80 %,
 # x 1275).
 shown=""
 for _ in $(seq 100); do
-  IFS=, read -r dr dg _ <<<"$(pixel 166 36)"
-  IFS=, read -r fr fg _ <<<"$(pixel 1100 413)"
-  IFS=, read -r er eg _ <<<"$(pixel 1275 413)"
+  IFS=, read -r dr dg _ <<<"$(rgb 166 36)"
+  IFS=, read -r fr fg _ <<<"$(rgb 1100 413)"
+  IFS=, read -r er eg _ <<<"$(rgb 1275 413)"
   if [ "${dg:-0}" -gt 180 ] && [ "${dr:-255}" -lt 100 ] && [ "${fg:-0}" -gt 140 ] && [ "${fr:-255}" -lt 80 ] &&
      [ "${eg:-255}" -lt 100 ]; then
     shown=yes
@@ -133,14 +81,5 @@ expected="$(printf '%s\n' "$preview" \
   "$(report 53 03 05)")"
 [ "$(writes | tail -n +$((previews + 1)))" = "$expected" ] || fail "Apply wrote something else"
 grep -q " unexpected " "$work/writes.log" && fail "the program made a hidapi call it must not make"
-
-"$closer" "$window" || fail "could not send the close request"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
-set +e; wait "$pid"; status=$?; set -e
-pid=""
-[ "$status" = 0 ] || fail "exit status $status"
+close_app
 echo "pedals end-to-end test passed (screenshot: $out/pedals.png)"

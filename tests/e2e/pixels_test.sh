@@ -12,17 +12,10 @@
 # Window coordinates below are those of the 1380 x 780 window with a fresh configuration, whose
 # layout is fixed: the side menu is 130 px wide, the home page's banner frame starts at x 150.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/app_session.sh"
 
-app="$(realpath "$1")" out="$2"
-mkdir -p "$out"
-out="$(realpath "$out")"
-start_e2e_session
-fail() { echo "FAIL: $*"; echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true; exit 1; }
-
-command -v xdotool >/dev/null || fail "xdotool is missing"
-start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+app="$(realpath "$1")" out="$(out_dir "$2")"
+start_e2e_session xdotool
 
 failures=0
 theme=""
@@ -50,14 +43,7 @@ wait_pixel() {
   done
   return 1
 }
-click() {
-  xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.15
-  xdotool click 1
-  # Park the pointer outside the window so that nothing shows as hovered.
-  sleep 0.15
-  xdotool mousemove 1599 899
-}
+# Clicks park the pointer outside the window, at 1599 899 (so that nothing shows as hovered).
 
 # The pixels of the hue ring (centre C, radius 77 to 103) that are not one fully saturated
 # colour, as every segment is: a seam lets the panel show through. The hue marker (white) and
@@ -100,13 +86,7 @@ run_theme() {
   local dark=0
   [ "$theme" = dark ] && dark=1
   local config="$work/config-$theme"
-  mkdir -p "$config/drovanix-quarven"
-  cat >"$config/drovanix-quarven/Settings.toml" <<TOML
-language = "English"
-theme = "$([ $dark = 1 ] && echo Dark || echo Light)"
-auto_apply = false
-auto_apply_interval = 5
-TOML
+  write_settings "$config" "$theme"
   local panel line outline accent="#25A995" marked
   if [ $dark = 1 ]; then
     panel="#181A20" line="#3C3C3C" outline="#3C3C3C" marked="#FFFFFF"
@@ -114,12 +94,7 @@ TOML
     panel="#FFFFFF" line="#BEBEBE" outline="#DCDCDC" marked="#000000"
   fi
 
-  XDG_CONFIG_HOME="$config" "$app" >"$work/stdout" 2>"$work/stderr" &
-  pid=$!
-  wait_for_window "$pid" 30 || case $? in
-    1) fail "the program ended before opening its window" ;;
-    *) fail "no window within 30 s" ;;
-  esac
+  run_app XDG_CONFIG_HOME="$config"
   # The first frames: the home entry carries its mark.
   wait_pixel 127 165 "$accent" || fail "($theme) the side menu was never drawn"
 
@@ -138,7 +113,7 @@ TOML
   expect "banner frame's top outline at y 80" "$(pixel 600 80)" "$outline"
 
   # Pedals page: the curve graph's grid and the profile table's border.
-  click 65 275
+  click 65 275 1599 899
   wait_pixel 127 275 "$accent" || fail "($theme) the pedals page did not open"
   shoot pedals
   local plot grid
@@ -153,7 +128,7 @@ TOML
   expect "panel above the profile table" "$(pixel 700 703)" "$panel"
 
   # Button box page: the hue ring and the palette (the picker starts black: the last cell).
-  click 65 495
+  click 65 495 1599 899
   wait_pixel 127 495 "$accent" || fail "($theme) the button box page did not open"
   shoot button_box
   expect "unsaturated pixels in the hue ring" "$(ring_seams 892 230)" 0
@@ -163,9 +138,9 @@ TOML
   expect "current colour's outline, bottom" "$(pixel 1129 536)$(pixel 1129 537)" "$marked$marked"
 
   # Settings page: the language list open, "English" its current entry.
-  click 65 605
+  click 65 605 1599 899
   wait_pixel 127 605 "$accent" || fail "($theme) the settings page did not open"
-  click 1188 186
+  click 1188 186 1599 899
   wait_pixel 1180 221 "$accent" || fail "($theme) the language list did not open"
   shoot language_list
   expect "selection stroke, left" "$(pixel 1124 221)" "#FFFFFF"
@@ -178,9 +153,7 @@ TOML
   light="$(count_in 1127 210 124 22 lighter)"
   [ "$light" -gt 50 ] || expect "light text pixels on the selected entry" "$light" "more than 50"
 
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=""
+  end_app
 }
 
 run_theme dark

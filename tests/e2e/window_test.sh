@@ -7,27 +7,11 @@
 # APP is drovanix-quarven, CLOSER the x_close_window helper; the screenshot goes to
 # OUT_DIR/window.png.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/app_session.sh"
 
-app="$(realpath "$1")" closer="$(realpath "$2")" out="$3"
-mkdir -p "$out"
-out="$(realpath "$out")"
+app="$(realpath "$1")" closer="$(realpath "$2")" out="$(out_dir "$3")"
 start_e2e_session
-fail() { echo "FAIL: $*"; echo "--- stderr"; cat "$work/stderr" 2>/dev/null || true; exit 1; }
-
-start_private_xvfb "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-
-export XDG_CONFIG_HOME="$work/config"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-cd "$work"
-"$app" >"$work/stdout" 2>"$work/stderr" &
-pid=$!
-
-# The window appears.
-wait_for_window "$pid" 30 || case $? in
-  1) fail "the program ended before opening its window" ;;
-  *) fail "no window titled \"Drovanix Quarven\" within 30 s" ;;
-esac
+run_app
 
 info="$(xwininfo -id "$window" || true)"
 width="$(sed -n 's/^ *Width: //p' <<<"$info")"
@@ -62,18 +46,7 @@ done
 [ -n "$drawn" ] || fail "window not drawn as expected (central pixel '$central', side menu deviation $deviation)"
 
 # Closing the window ends the process at once with status 0.
-"$closer" "$window" || fail "could not send the close request"
-status=""
-for _ in $(seq 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    set +e; wait "$pid"; status=$?; set -e
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$status" ] || fail "the process did not end within 10 s of the close request"
-pid=""
-[ "$status" = 0 ] || fail "exit status $status after closing the window"
+close_app
 
 # No state file, and no settings written by themselves; the configuration directory exists.
 [ ! -e "$work/imgui.ini" ] || fail "imgui.ini was written"

@@ -1,5 +1,5 @@
-# Shared by the end-to-end tests and scripts/screenshot.sh (sourced, not run): a private X
-# server and the program's window.
+# Shared by the end-to-end tests (through app_session.sh) and scripts/screenshot.sh (sourced,
+# not run): a private X server, the program's window and its settings.
 
 # start_private_xvfb DIR: starts Xvfb on a display number it picks itself (no race with other
 # X servers started at the same time, as xvfb-run -a has), exports DISPLAY and sets $xvfb to
@@ -38,16 +38,14 @@ wait_for_window() {
   return 2
 }
 
-# start_e2e_session: makes the test's scratch directory $work and, on exit, ends the program
-# ($pid, when set), the X server and removes $work.
-start_e2e_session() {
-  work="$(mktemp -d)"
-  pid="" xvfb=""
-  trap end_e2e_session EXIT
-}
-
-end_e2e_session() {
-  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  stop_private_xvfb
-  rm -rf "$work"
+# write_settings CONFIG_HOME THEME [AUTO_APPLY INTERVAL]: CONFIG_HOME/drovanix-quarven/Settings.toml
+# in English with THEME (dark or light, in either case), automatic apply off unless given.
+write_settings() {
+  mkdir -p "$1/drovanix-quarven"
+  cat >"$1/drovanix-quarven/Settings.toml" <<TOML
+language = "English"
+theme = "${2^}"
+auto_apply = ${3:-false}
+auto_apply_interval = ${4:-5}
+TOML
 }
