@@ -43,8 +43,6 @@ wait_pixel() {
   done
   return 1
 }
-# Clicks park the pointer outside the window, at 1599 899 (so that nothing shows as hovered).
-
 # The pixels of the hue ring (centre C, radius 77 to 103) that are not one fully saturated
 # colour, as every segment is: a seam lets the panel show through. The hue marker (white) and
 # 9 px around it are left out.
@@ -112,7 +110,8 @@ run_theme() {
   expect "link column's frame at x 1235" "$(pixel 1235 400)" "$outline"
   expect "banner frame's top outline at y 80" "$(pixel 600 80)" "$outline"
 
-  # Pedals page: the curve graph's grid and the profile table's border.
+  # Pedals page: the curve graph's grid and the profile table's border. Each click parks the
+  # pointer outside the window so that nothing shows as hovered.
   click 65 275 1599 899
   wait_pixel 127 275 "$accent" || fail "($theme) the pedals page did not open"
   shoot pedals
