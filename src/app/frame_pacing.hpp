@@ -12,22 +12,29 @@ namespace quarven {
 using FrameClock = std::chrono::steady_clock;
 
 inline constexpr FrameClock::duration MIN_FRAME_PERIOD = std::chrono::microseconds(16'667);  // 60 per second
+// A frame this close to a whole period after the previous one counts as on time: a swap that
+// waits for a display refreshing a little faster than 60 Hz (60.02 Hz, say) is never made to
+// sleep, which would otherwise add up, frame after frame, until a refresh is missed.
+inline constexpr FrameClock::duration FRAME_PERIOD_TOLERANCE = std::chrono::microseconds(500);
 
 class FramePacer {
 public:
-    explicit FramePacer(FrameClock::duration period = MIN_FRAME_PERIOD) : period_(period) {}
+    explicit FramePacer(FrameClock::duration period = MIN_FRAME_PERIOD,
+                        FrameClock::duration tolerance = FRAME_PERIOD_TOLERANCE)
+        : period_(period), tolerance_(tolerance) {}
 
-    // A frame ended at `now` (after its swap). Returns when the next frame may begin: at least
-    // one period after the previous frame ended, or `now` when that has passed already (a slow
-    // frame is not made up for by shorter ones).
+    // A frame ended at `now` (after its swap). Returns when the next frame may begin: one
+    // period after the previous frame ended, or `now` when the frame is on time already (within
+    // the tolerance) or late (a slow frame is not made up for by shorter ones).
     FrameClock::time_point frame_ended(FrameClock::time_point now) {
-        const FrameClock::time_point resume = now < previous_ + period_ ? previous_ + period_ : now;
-        previous_ = resume;
-        return resume;
+        const bool early = previous_ != FrameClock::time_point::min() && now < previous_ + period_ - tolerance_;
+        previous_ = early ? previous_ + period_ : now;
+        return previous_;
     }
 
 private:
     FrameClock::duration period_;
+    FrameClock::duration tolerance_;
     FrameClock::time_point previous_ = FrameClock::time_point::min();  // no frame yet
 };
 

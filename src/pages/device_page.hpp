@@ -208,21 +208,28 @@ bool delete_active_profile(Record& config, const std::filesystem::path& profiles
     return true;
 }
 
+// What the user did in a frame besides editing the channels, as far as automatic apply is
+// concerned.
+struct FrameRequests {
+    bool asked = false;    // Reset, Select or Apply: what the page now shows is what the user wants
+    bool deleted = false;  // the active profile was deleted and the built-in one loaded
+};
+
 // The last steps of a frame in which the channels may have changed: an edit of the built-in
 // profile, whose name the name field still shows, names it "Unsaved Profile"; and the countdown
 // restarts (or stops, when the channels match the device again). A frame that deleted the
-// profile stops the countdown instead, and nothing is applied by itself until the user changes
-// the channels again (an edit, Reset or Select) or applies.
+// profile stops the countdown instead, and nothing is applied by itself until the user edits
+// the channels, resets, selects or applies.
 template <typename Record>
-void after_channel_changes(Record& config, bool channels_changed, bool deleted, const SettingsConfig& settings,
-                           Instant now) {
+void after_channel_changes(Record& config, bool channels_changed, FrameRequests requests,
+                           const SettingsConfig& settings, Instant now) {
     if (channels_changed && config.active_profile_name == DEFAULT_PROFILE_NAME && config.edited_profile_name &&
         *config.edited_profile_name == DEFAULT_PROFILE_NAME) {
         config.edited_profile_name = UNSAVED_PROFILE_NAME;
     }
-    if (deleted) {
+    if (requests.deleted) {
         config.unrequested_changes = true;
-    } else if (channels_changed) {
+    } else if (channels_changed || requests.asked) {
         config.unrequested_changes = false;
     }
     if (config.unrequested_changes) {

@@ -75,6 +75,34 @@ TEST(FramePacing, ASwapThatWaitsForA60HzDisplayIsNotSlowedDown) {
     for (Duration slept : run.sleeps) EXPECT_EQ(slept, Duration{});
 }
 
+// A swap that waits for the display's next refresh, over 20 minutes: on displays a little
+// faster or slower than 60 Hz, every refresh gets its frame, and the pacer never sleeps.
+TEST(FramePacing, NoRefreshIsMissedOnDisplaysNear60Hz) {
+    for (const double hz : {60.0, 60.02, 59.94}) {
+        SCOPED_TRACE(hz);
+        const auto refresh = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / hz));
+        FrameClock::time_point now{};
+        FramePacer pacer;
+        int missed = 0;
+        int sleeps = 0;
+        FrameClock::time_point last_end{};
+        for (int i = 0; i < 72'000; ++i) {
+            now += 1ms;  // drawing
+            end_frame(
+                pacer, [&] { now = FrameClock::time_point{} + (now.time_since_epoch() / refresh + 1) * refresh; },
+                [&] { return now; },
+                [&](FrameClock::time_point until) {
+                    ++sleeps;
+                    now = until;
+                });
+            if (i > 0 && now - last_end > refresh + refresh / 2) ++missed;
+            last_end = now;
+        }
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(sleeps, 0);
+    }
+}
+
 TEST(FramePacing, ASlowFrameIsNotMadeUpForByShorterOnes) {
     FramePacer pacer;
     const FrameClock::time_point start{};

@@ -346,6 +346,30 @@ TEST(PedalsController, DeleteArmsNoAutomaticApply) {
     EXPECT_FALSE(f.auto_apply.countdown_seconds.has_value());
     EXPECT_TRUE(h.sent.drain().empty());
     EXPECT_EQ(h.config.device_snapshot->clutch.filter_level, 1u);
+
+    // Asking for the values shown, even when they stay the same, ends the wait: Select of the
+    // built-in profile, or Reset to it, arms the countdown again.
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "Reset" : "Select");
+        h.device_reports(device);
+        h.frame();
+        h.config.edited_profile_name = "Race";
+        h.frame([](PedalsConfig&, PageActions& a) { a.save = true; });
+        h.frame([](PedalsConfig&, PageActions& a) { a.remove = true; });
+        ASSERT_TRUE(h.config.unrequested_changes);
+        h.frame([&](PedalsConfig&, PageActions& a) {
+            if (reset) {
+                a.reset = true;
+            } else {
+                a.selected = DEFAULT_PROFILE_NAME;
+            }
+        });
+        h.sent.drain();
+        EXPECT_TRUE(h.frame().auto_apply.countdown_seconds.has_value());
+        h.clock.advance(5s);
+        h.frame();
+        expect_full_apply(h.sent.drain_writes(), h.config);
+    }
 }
 
 TEST(PedalsController, EditingTheBuiltInProfileNamesItUnsaved) {
