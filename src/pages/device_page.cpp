@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <cstdio>
 #include <utility>
 
 #include "app/frame.hpp"
@@ -76,9 +75,8 @@ void restart_deadline_after_edit(bool channels_changed, bool has_snapshot, bool 
 
 void print_error_line(std::string_view prefix, std::string_view message) {
     std::string line(prefix);
-    line.append(escape_control_characters(message)).push_back('\n');  // a profile name stays on the line
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    line.append(message);
+    err_line(line);  // a profile name stays on the line
 }
 
 Report commit_report() { return build_commit_report(); }

@@ -4,7 +4,6 @@
 
 #include <imgui.h>
 
-#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -13,6 +12,7 @@
 #include "config/profile_store.hpp"
 #include "config/toml_form.hpp"
 #include "pages/settings_rows.hpp"
+#include "usb/console.hpp"
 
 namespace quarven {
 
@@ -50,11 +50,6 @@ void setting_card(const char* id, const ThemeColors& colours, DrawRow&& draw_row
     draw_row();
     ImGui::EndChild();
     vspace(CARD_OUTER_MARGIN);
-}
-
-void print_error_line(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
 }
 
 }  // namespace
@@ -117,7 +112,7 @@ void draw_settings_page(SettingsConfig& app_settings, const std::filesystem::pat
 
     if (changed) {
         const Result<void> saved = save_settings(app_settings, config_dir);
-        if (!saved) print_error_line("Failed to save settings: " + saved.error() + "\n");
+        if (!saved) err_line("Failed to save settings: " + saved.error());
     }
 }
 

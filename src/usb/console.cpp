@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "config/toml_form.hpp"  // utf8_sequence_length
+
 namespace quarven {
 
 namespace {
@@ -45,33 +47,12 @@ void append_code_point(std::string& out, std::uint32_t c) {
     out += "\\u{" + hex + "}";
 }
 
-// The length of the valid UTF-8 sequence at the start of `s` and its code point, or 0.
-std::size_t utf8_sequence(std::string_view s, std::uint32_t& code_point) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned lead = byte(0);
-    std::size_t length = 0;
-    std::uint32_t c = 0;
-    std::uint32_t min = 0;
-    if (lead < 0x80) {
-        code_point = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (byte(i) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    code_point = c;
-    return length;
+// The code point of the well-formed UTF-8 sequence of `length` bytes at the start of `s`.
+std::uint32_t code_point_of(std::string_view s, std::size_t length) {
+    static constexpr unsigned lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t c = static_cast<unsigned char>(s[0]) & lead_bits[length];
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return c;
 }
 
 }  // namespace
@@ -80,13 +61,13 @@ std::string escape_control_characters(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
-        std::uint32_t c = 0;
-        const std::size_t length = utf8_sequence(text, c);
+        const std::size_t length = utf8_sequence_length(text, 0);
         if (length == 0) {
             append_hex_byte(out, static_cast<unsigned char>(text.front()));
             text.remove_prefix(1);
             continue;
         }
+        const std::uint32_t c = code_point_of(text, length);
         if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {

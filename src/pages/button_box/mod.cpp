@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "pages/pedals_panels.hpp"
 #include "pages/stored_profiles.hpp"
 #include "usb/colors.hpp"
+#include "usb/console.hpp"
 #include "usb/matching.hpp"
 #include "widgets/toolbar.hpp"  // is_blank
 
@@ -52,12 +52,6 @@ bool only_normalised_colours(const ButtonBoxConfig& state, const ButtonBoxStatus
     return same_for_device(state.button_box, taken_over) &&
            status.led_colors == led_colors_from_profile(taken_over.colors, taken_over.led_brightness) &&
            as_box_shows(leds) != as_box_shows(status.led_colors);
-}
-
-void print_output_line(const std::string& line) {
-    const std::string whole = line + "\n";
-    std::fwrite(whole.data(), 1, whole.size(), stdout);
-    std::fflush(stdout);
 }
 
 bool send(const CommandSender& sender, DeviceCommand command) {
@@ -97,7 +91,7 @@ void follow_device_profile(ButtonBoxConfig& state, const ButtonBoxStatus& status
         take_snapshot(state);
         state.device_snapshot->button_box.colors.clear();
         state.unrequested_changes = true;
-        print_output_line("Identified Unknown Profile Index Some(" + std::to_string(*status.profile_index) +
+        out_line("Identified Unknown Profile Index Some(" + std::to_string(*status.profile_index) +
                           "), forcing Dirty State.");
     } else {
         // The box shows the stored profile now (the worker sent its colours at connection), so
