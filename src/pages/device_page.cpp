@@ -40,14 +40,12 @@ std::string device_display_name(bool connected, const std::string& name) {
 }
 
 AutoApplyStep step_auto_apply(bool differs, bool connected, const SettingsConfig& settings,
-                              std::optional<Instant>& deadline, Instant now) {
+                              std::optional<Instant>& deadline, Instant now, bool held) {
     AutoApplyStep step;
-    if (!differs) {
-        deadline.reset();
-        return step;
-    }
+    if (!differs || held) deadline.reset();
+    if (!differs) return step;
     step.has_changes = true;
-    if (!settings.auto_apply) return step;
+    if (held || !settings.auto_apply) return step;
     if (!deadline) deadline = deadline_after(now, settings.auto_apply_interval);
     if (now >= *deadline) {
         // Nothing is applied to a device that is not there; the deadline waits for it.

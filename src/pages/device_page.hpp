@@ -62,8 +62,10 @@ struct AutoApplyStep {
 // deadline is set `interval` seconds ahead; a passed deadline applies and is cleared, but only
 // while the device is connected (otherwise it waits, and fires once the device is back);
 // a future one gives the countdown (whole seconds left plus one) and a repaint request.
+// `held`: the differences are not the user's request (see `unrequested_changes`): they show,
+// but no deadline is kept or set.
 AutoApplyStep step_auto_apply(bool differs, bool connected, const SettingsConfig& settings,
-                              std::optional<Instant>& deadline, Instant now);
+                              std::optional<Instant>& deadline, Instant now, bool held = false);
 
 // After the frame's edits and actions: every change of the channels restarts the countdown
 // while they differ from the device, and clears it when they match again (or there is nothing
@@ -137,14 +139,8 @@ void begin_device_page_frame(DevicePageFrame& frame, Record& config, bool connec
     if (!config.edited_profile_name) config.edited_profile_name = config.active_profile_name;
     frame.profiles = stored_profile_names(profiles_dir, DeviceRecord<Record>::kind);
     frame.device_name = device_display_name(connected, name);
-    if (config.unrequested_changes) {
-        // The built-in values a Delete loaded: shown as unapplied, applied only when asked.
-        config.auto_apply_deadline.reset();
-        frame.auto_apply.has_changes = differs_from_device(config);
-        return;
-    }
-    frame.auto_apply =
-        step_auto_apply(differs_from_device(config), connected, settings, config.auto_apply_deadline, now);
+    frame.auto_apply = step_auto_apply(differs_from_device(config), connected, settings, config.auto_apply_deadline,
+                                       now, config.unrequested_changes);
 }
 
 // The page's toolbar and table for the frame. Moves the device name and the profiles out of

@@ -147,10 +147,9 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     // Automatic apply: only for changes the user asked for. A slot without a profile file, or the
     // built-in slot's profile shown after a Delete, shows unapplied changes, but only an edit of
     // the user's arms the countdown for them.
-    AutoApplyStep auto_apply;
-    if (!state.unrequested_changes) {
-        auto_apply = step_auto_apply(unapplied, status.connected, settings, state.auto_apply_deadline, now);
-    }
+    const AutoApplyStep auto_apply =
+        step_auto_apply(unapplied, status.connected, settings, state.auto_apply_deadline, now,
+                        state.unrequested_changes);
     const bool has_changes = target && !(status.profile_index == target && !unapplied);
 
     // The profile table's own rules do not know slot prefixes: the page decides "Save" and
