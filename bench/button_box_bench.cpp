@@ -55,9 +55,9 @@ void BM_ButtonBoxPageFrame(benchmark::State& bench) {
         ImGui::SetNextWindowSize(ImVec2(1250, 780));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        quarven::button_box_page(page_state, status,
-                                 quarven::ButtonBoxPageInputs{profiles, channel.sender, settings, show_calibration,
-                                                              calibration_device});
+        quarven::button_box_page(
+            page_state, status,
+            quarven::ButtonBoxPageInputs{profiles, channel.sender, settings, show_calibration, calibration_device});
         ImGui::End();
         ImGui::PopStyleVar();
     };

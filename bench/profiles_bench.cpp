@@ -64,8 +64,8 @@ private:
             config.brake.max_force = static_cast<std::uint32_t>(20 + i % 100);
             config.clutch.output_curve_preset = static_cast<std::uint32_t>(i % 5);
             const std::string text = quarven::pedals_config_to_toml(config).value();
-            auto saved = quarven::save_profile(full_, quarven::DeviceKind::Pedals,
-                                               "Stored Profile " + std::to_string(i), text);
+            auto saved =
+                quarven::save_profile(full_, quarven::DeviceKind::Pedals, "Stored Profile " + std::to_string(i), text);
             if (!saved) throw std::runtime_error("cannot store a profile: " + saved.error());
         }
     }

@@ -71,8 +71,8 @@ void BM_BuildStoreToSlotReport(benchmark::State& state) {
 BENCHMARK(BM_BuildStoreToSlotReport);
 
 void BM_DecodePedalsSettings(benchmark::State& state) {
-    const Bytes response = read_buffer({0x02, 5, 5, 20, 0, 20, 40, 60, 80, 100, 5, 20, 0, 20, 40, 60, 80, 100, 0x50,
-                                        0x46, 5, 5, 20, 0, 20, 40, 60, 80, 100});
+    const Bytes response = read_buffer({0x02, 5,  5,   20,   0,    20, 40, 60, 80, 100, 5,  20, 0,  20, 40,
+                                        60,   80, 100, 0x50, 0x46, 5,  5,  20, 0,  20,  40, 60, 80, 100});
     for (auto _ : state) {
         auto decoded = quarven::decode_pedals_settings(response);
         benchmark::DoNotOptimize(decoded);

@@ -198,8 +198,8 @@ simhid::Bytes pedals_input_report() {
 
 simhid::Bytes settings_response() {
     simhid::Bytes b(quarven::REPORT_LEN, 0);
-    const std::uint8_t head[] = {0x02, 5, 5, 20, 0, 20, 40, 60, 80, 100, 5, 20, 0, 20, 40, 60, 80, 100, 0x50, 0x46,
-                                 5, 5, 20, 0, 20, 40, 60, 80, 100};
+    const std::uint8_t head[] = {0x02, 5,  5,   20,   0,    20, 40, 60, 80, 100, 5,  20, 0,  20, 40,
+                                 60,   80, 100, 0x50, 0x46, 5,  5,  20, 0,  20,  40, 60, 80, 100};
     std::copy(std::begin(head), std::end(head), b.begin());
     return b;
 }

@@ -43,8 +43,8 @@ void install_logger() {
         if (s == "always") colors = spdlog::color_mode::always;
         if (s == "never") colors = spdlog::color_mode::never;
     }
-    auto logger = std::make_shared<spdlog::logger>(
-        "quarven", std::make_shared<spdlog::sinks::stderr_color_sink_mt>(colors));
+    auto logger =
+        std::make_shared<spdlog::logger>("quarven", std::make_shared<spdlog::sinks::stderr_color_sink_mt>(colors));
     spdlog::set_default_logger(logger);
     spdlog::set_level(spdlog::level::err);
     if (const char* levels = std::getenv("QUARVEN_LOG"); levels != nullptr && levels[0] != '\0') {
@@ -54,12 +54,24 @@ void install_logger() {
         [](void*, int, SDL_LogPriority priority, const char* message) {
             spdlog::level::level_enum level = spdlog::level::info;
             switch (priority) {
-                case SDL_LOG_PRIORITY_VERBOSE: level = spdlog::level::trace; break;
-                case SDL_LOG_PRIORITY_DEBUG: level = spdlog::level::debug; break;
-                case SDL_LOG_PRIORITY_INFO: level = spdlog::level::info; break;
-                case SDL_LOG_PRIORITY_WARN: level = spdlog::level::warn; break;
-                case SDL_LOG_PRIORITY_ERROR: level = spdlog::level::err; break;
-                default: level = spdlog::level::critical; break;
+                case SDL_LOG_PRIORITY_VERBOSE:
+                    level = spdlog::level::trace;
+                    break;
+                case SDL_LOG_PRIORITY_DEBUG:
+                    level = spdlog::level::debug;
+                    break;
+                case SDL_LOG_PRIORITY_INFO:
+                    level = spdlog::level::info;
+                    break;
+                case SDL_LOG_PRIORITY_WARN:
+                    level = spdlog::level::warn;
+                    break;
+                case SDL_LOG_PRIORITY_ERROR:
+                    level = spdlog::level::err;
+                    break;
+                default:
+                    level = spdlog::level::critical;
+                    break;
             }
             spdlog::log(level, "SDL: {}", message);
         },
@@ -120,8 +132,8 @@ int main() {
 
     std::thread worker;
     try {
-        worker = std::thread(device_worker_entry, std::move(channel.receiver), std::move(worker_state),
-                             paths.profiles_dir);
+        worker =
+            std::thread(device_worker_entry, std::move(channel.receiver), std::move(worker_state), paths.profiles_dir);
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "Failed to spawn the device worker thread: %s\n", e.what());
         end_process(1);

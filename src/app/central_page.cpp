@@ -22,13 +22,13 @@ void draw_central_page(Page current_page, PedalsConfig& pedals_config, HandBrake
                         calibration_device);
             break;
         case Page::Handbrake:
-            handbrake_page(handbrake_config, shared_state, app_settings, profiles_dir, command_sender,
-                           show_calibration, calibration_device);
+            handbrake_page(handbrake_config, shared_state, app_settings, profiles_dir, command_sender, show_calibration,
+                           calibration_device);
             break;
         case Page::ButtonBox:
-            button_box_page(button_box_state, button_box_view,
-                            ButtonBoxPageInputs{profiles_dir, command_sender, app_settings, show_calibration,
-                                                calibration_device});
+            button_box_page(
+                button_box_state, button_box_view,
+                ButtonBoxPageInputs{profiles_dir, command_sender, app_settings, show_calibration, calibration_device});
             break;
         case Page::Settings:
             draw_settings_page(app_settings, config_dir);

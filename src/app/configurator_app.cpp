@@ -43,8 +43,7 @@ std::function<void()> open_handbrake_calibration(bool& show_calibration, std::ui
     };
 }
 
-ConfiguratorApp create_configurator_app(ImGuiContext* context, CommandSender command_sender,
-                                        SharedState shared_state) {
+ConfiguratorApp create_configurator_app(ImGuiContext* context, CommandSender command_sender, SharedState shared_state) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context);
 

@@ -38,8 +38,7 @@ struct ConfiguratorApp {
 // configuration and profiles directories (the configuration directory is created when
 // missing), the three "Default Profile" records, "Settings.toml" or the default settings, and
 // the theme's visuals. Cannot fail: every step falls back silently.
-ConfiguratorApp create_configurator_app(ImGuiContext* context, CommandSender command_sender,
-                                        SharedState shared_state);
+ConfiguratorApp create_configurator_app(ImGuiContext* context, CommandSender command_sender, SharedState shared_state);
 
 // "Settings.toml" in config_dir, or the defaults when it is missing, unreadable, not valid
 // TOML or lacking a key. Prints nothing and writes nothing.
@@ -52,9 +51,9 @@ std::uint8_t calibration_command_device(std::uint8_t calibration_device);
 // Widget ids and measures of the side menu and the calibration dialog, shared with tests.
 inline constexpr float SIDE_MENU_WIDTH = 130.0f;
 inline constexpr float SIDE_MENU_ENTRY_HEIGHT = 110.0f;
-inline constexpr float SIDE_MENU_TOP = 15.0f;          // space above the logo
-inline constexpr float SIDE_MENU_LOGO_MARGIN = 8.0f;   // the logo frame's inner margin
-inline constexpr float SIDE_MENU_LOGO_GAP = 40.0f;     // space below the logo
+inline constexpr float SIDE_MENU_TOP = 15.0f;         // space above the logo
+inline constexpr float SIDE_MENU_LOGO_MARGIN = 8.0f;  // the logo frame's inner margin
+inline constexpr float SIDE_MENU_LOGO_GAP = 40.0f;    // space below the logo
 inline constexpr float SIDE_MENU_LOGO_MAX_WIDTH = 200.0f;
 inline constexpr const char* VERSION_LABEL = "Version: v2.0.1";
 inline constexpr const char* SIDE_MENU_WINDOW = "##side_menu";
@@ -64,8 +63,8 @@ inline constexpr const char* CALIBRATION_DIALOG_ID = "##calibration_dialog";
 // Screen rectangle of side menu entry i (0 to 4) for a display of the given height and the
 // logo as it is embedded (its height follows the picture's aspect ratio).
 struct SideMenuGeometry {
-    float logo_height;   // the logo as shown
-    float entries_top;   // top of the first entry
+    float logo_height;  // the logo as shown
+    float entries_top;  // top of the first entry
 };
 SideMenuGeometry side_menu_geometry();
 

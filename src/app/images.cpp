@@ -111,8 +111,7 @@ void release_images() {
     auto& images = cache();
     for (auto& [key, entry] : images) {
         if (entry.uploaded && SDL_GL_GetCurrentContext() != nullptr) {
-            const GLuint texture =
-                static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(entry.image.texture));
+            const GLuint texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(entry.image.texture));
             glDeleteTextures(1, &texture);
         }
     }

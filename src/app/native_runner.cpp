@@ -37,7 +37,9 @@ Result<void> init_video() {
         failures += driver + ": " + SDL_GetError();
         SDL_Quit();
     }
-    if (requested != nullptr) return make_error("cannot open a window with SDL_VIDEODRIVER=" + std::string(requested) + " (" + failures + ")");
+    if (requested != nullptr)
+        return make_error("cannot open a window with SDL_VIDEODRIVER=" + std::string(requested) + " (" + failures +
+                          ")");
     return make_error("no X11 or Wayland display available (" + failures + ")");
 }
 
@@ -93,9 +95,9 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
         SDL_SetWindowMinimumSize(window, options.min_width, options.min_height);
     }
     if (options.icon && options.icon->width > 0 && options.icon->height > 0) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(options.icon->pixels.data()), options.icon->width, options.icon->height, 32,
-            options.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon->pixels.data()),
+                                                               options.icon->width, options.icon->height, 32,
+                                                               options.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
         if (icon != nullptr) {
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);

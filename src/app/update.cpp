@@ -52,8 +52,7 @@ void draw_text_centered(ImDrawList* dl, ImFont* font, float centre_x, float y, I
 }
 
 // The take-over of configurations that the worker read from newly connected devices.
-void take_in_device_results(SharedDeviceState& state, PedalsConfig& pedals_config,
-                            HandBrakeConfig& handbrake_config) {
+void take_in_device_results(SharedDeviceState& state, PedalsConfig& pedals_config, HandBrakeConfig& handbrake_config) {
     PedalsStatus& pedals = state.pedals_status;
     if (pedals.pending_report.has_value()) {
         PedalsConfigReport report = std::move(*pedals.pending_report);
@@ -113,8 +112,8 @@ void side_menu(Page& current_page) {
         const Image logo = image_for(LOGO_KEY);
         if (logo.texture != nullptr) {
             const ImVec2 p(frame_pos.x + SIDE_MENU_LOGO_MARGIN, frame_pos.y + SIDE_MENU_LOGO_MARGIN);
-            dl->AddImageRounded(logo.texture, p, ImVec2(p.x + w, p.y + h), ImVec2(0, 0), ImVec2(1, 1),
-                                IM_COL32_WHITE, LOGO_ROUNDING);
+            dl->AddImageRounded(logo.texture, p, ImVec2(p.x + w, p.y + h), ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE,
+                                LOGO_ROUNDING);
         }
     }
     vertical_space(SIDE_MENU_LOGO_GAP);
@@ -175,9 +174,9 @@ void central_panel(ConfiguratorApp& app, const ButtonBoxStatus& button_box_view)
     ImGui::Begin(CENTRAL_PANEL_WINDOW, nullptr, PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
-    draw_central_page(app.current_page, app.pedals_config, app.handbrake_config, app.button_box_state,
-                      app.app_settings, app.profiles_dir, app.config_dir, app.show_calibration,
-                      app.calibration_device, app.shared_state, app.command_sender, button_box_view);
+    draw_central_page(app.current_page, app.pedals_config, app.handbrake_config, app.button_box_state, app.app_settings,
+                      app.profiles_dir, app.config_dir, app.show_calibration, app.calibration_device, app.shared_state,
+                      app.command_sender, button_box_view);
     ImGui::End();
 }
 
@@ -195,8 +194,8 @@ void paint_dialog_frame() {
     const float layer_alpha = static_cast<float>((shadow.color >> IM_COL32_A_SHIFT) & 0xFF) / layers;
     for (int i = 0; i < layers; ++i) {
         const float grow = shadow.blur * 0.5f * (1.0f - static_cast<float>(i) / layers);
-        const ImU32 c = (shadow.color & ~IM_COL32_A_MASK) |
-                        (static_cast<ImU32>(std::lround(layer_alpha)) << IM_COL32_A_SHIFT);
+        const ImU32 c =
+            (shadow.color & ~IM_COL32_A_MASK) | (static_cast<ImU32>(std::lround(layer_alpha)) << IM_COL32_A_SHIFT);
         dl->AddRectFilled(ImVec2(min.x + shadow.offset.x - grow, min.y + shadow.offset.y - grow),
                           ImVec2(max.x + shadow.offset.x + grow, max.y + shadow.offset.y + grow), c,
                           v.menu_rounding + grow);
@@ -245,10 +244,10 @@ void calibration_step(ConfiguratorApp& app) {
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
         ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
         ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32(0, 0, 0, 0));  // painted by paint_dialog_frame
-        const bool open = ImGui::BeginPopupModal(CALIBRATION_DIALOG_ID, nullptr,
-                                                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                                                     ImGuiWindowFlags_NoSavedSettings);
+        const bool open =
+            ImGui::BeginPopupModal(CALIBRATION_DIALOG_ID, nullptr,
+                                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleColor();
         ImGui::PopStyleVar(2);
         if (open) {
@@ -303,7 +302,8 @@ SideMenuGeometry side_menu_geometry() {
     const float h = logo_height();
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     // ImGui lays items out on whole pixels.
-    return SideMenuGeometry{h, std::floor(SIDE_MENU_TOP + h + 2.0f * SIDE_MENU_LOGO_MARGIN + spacing) + SIDE_MENU_LOGO_GAP};
+    return SideMenuGeometry{
+        h, std::floor(SIDE_MENU_TOP + h + 2.0f * SIDE_MENU_LOGO_MARGIN + spacing) + SIDE_MENU_LOGO_GAP};
 }
 
 void ConfiguratorApp::update(ImGuiContext* context, Frame& frame) {

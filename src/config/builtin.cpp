@@ -77,11 +77,8 @@ colors = [
 )";
 
 const std::uint32_t CURVE_PRESETS[CURVE_PRESET_COUNT][6] = {
-    {0, 20, 40, 60, 80, 100},
-    {0, 40, 70, 85, 95, 100},
-    {0, 5, 15, 30, 60, 100},
-    {0, 10, 30, 70, 90, 100},
-    {0, 25, 75, 30, 60, 100},  // falls in the middle on purpose
+    {0, 20, 40, 60, 80, 100}, {0, 40, 70, 85, 95, 100}, {0, 5, 15, 30, 60, 100},
+    {0, 10, 30, 70, 90, 100}, {0, 25, 75, 30, 60, 100},  // falls in the middle on purpose
 };
 
 std::vector<std::uint32_t> curve_preset_points(std::uint8_t index) {

@@ -29,8 +29,8 @@ PedalsConfig load_pedals_config(const std::filesystem::path& profiles_dir, std::
 }
 
 HandBrakeConfig load_handbrake_config(const std::filesystem::path& profiles_dir, std::string_view name) {
-    Result<HandBrakeConfig> parsed = parse_handbrake_config(
-        text_or_builtin(profiles_dir, DeviceKind::Handbrake, name, DEFAULT_HANDBRAKE_PROFILE));
+    Result<HandBrakeConfig> parsed =
+        parse_handbrake_config(text_or_builtin(profiles_dir, DeviceKind::Handbrake, name, DEFAULT_HANDBRAKE_PROFILE));
     if (!parsed) return handbrake_config_default();
     return std::move(parsed).value();
 }

@@ -34,9 +34,12 @@ DeviceKind known_kind(DeviceKind kind) {
 
 std::string_view builtin_text(DeviceKind kind) {
     switch (known_kind(kind)) {
-        case DeviceKind::Handbrake: return DEFAULT_HANDBRAKE_PROFILE;
-        case DeviceKind::ButtonBox: return DEFAULT_BUTTON_BOX_PROFILE;
-        default: return DEFAULT_PEDALS_PROFILE;
+        case DeviceKind::Handbrake:
+            return DEFAULT_HANDBRAKE_PROFILE;
+        case DeviceKind::ButtonBox:
+            return DEFAULT_BUTTON_BOX_PROFILE;
+        default:
+            return DEFAULT_PEDALS_PROFILE;
     }
 }
 
@@ -134,8 +137,7 @@ std::vector<std::string> list_button_box_profiles(const fs::path& profiles_dir) 
     for (std::string& name : list_toml_names(dir)) {
         if (const auto index = button_box_index(name)) indexed.emplace_back(*index, std::move(name));
     }
-    std::stable_sort(indexed.begin(), indexed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // The default slot comes first, then the others by slot.
     std::stable_partition(indexed.begin(), indexed.end(), [](const auto& e) { return e.first == kDefaultSlot; });
 
@@ -189,9 +191,12 @@ Result<std::string> read_text_file(const fs::path& path) {
 
 std::string_view profile_kind_dir(DeviceKind kind) {
     switch (known_kind(kind)) {
-        case DeviceKind::Handbrake: return "handbrake";
-        case DeviceKind::ButtonBox: return "button_box";
-        default: return "pedals";
+        case DeviceKind::Handbrake:
+            return "handbrake";
+        case DeviceKind::ButtonBox:
+            return "button_box";
+        default:
+            return "pedals";
     }
 }
 

@@ -19,8 +19,7 @@ std::string_view profile_kind_dir(DeviceKind kind);
 
 // <profiles_dir>/<kind dir>/<name>.toml (".toml" appended even when the name ends in it).
 // The name is appended as text, never joined as a path.
-std::filesystem::path profile_path(const std::filesystem::path& profiles_dir, DeviceKind kind,
-                                   std::string_view name);
+std::filesystem::path profile_path(const std::filesystem::path& profiles_dir, DeviceKind kind, std::string_view name);
 
 // Removes one trailing ".toml".
 std::string strip_toml_extension(std::string_view file_name);
@@ -45,8 +44,8 @@ Result<std::string> read_text_file(const std::filesystem::path& path);
 Result<std::string> read_profile_text(const std::filesystem::path& profiles_dir, DeviceKind kind,
                                       std::string_view name);
 std::vector<std::string> list_profiles(const std::filesystem::path& profiles_dir, DeviceKind kind);
-Result<std::string> save_profile(const std::filesystem::path& profiles_dir, DeviceKind kind,
-                                 std::string_view name, std::string_view text);
+Result<std::string> save_profile(const std::filesystem::path& profiles_dir, DeviceKind kind, std::string_view name,
+                                 std::string_view text);
 Result<void> delete_profile(const std::filesystem::path& profiles_dir, DeviceKind kind, std::string_view name);
 
 // Writes the file atomically (temporary file in the same directory, flushed, renamed over the

@@ -73,9 +73,7 @@ std::string opt_num(const std::optional<T>& v) {
     return v ? "Some(" + num(static_cast<std::uint64_t>(*v)) + ")" : "None";
 }
 
-std::string opt_points(const std::optional<std::vector<Point2>>& v) {
-    return v ? "Some(" + list(*v) + ")" : "None";
-}
+std::string opt_points(const std::optional<std::vector<Point2>>& v) { return v ? "Some(" + list(*v) + ")" : "None"; }
 
 }  // namespace
 

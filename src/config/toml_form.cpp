@@ -26,12 +26,12 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
         len = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
-        if (b0 == 0xE0) lo = 0xA0;        // no overlong forms
-        if (b0 == 0xED) hi = 0x9F;        // no surrogates
+        if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
+        if (b0 == 0xED) hi = 0x9F;  // no surrogates
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
-        if (b0 == 0xF0) lo = 0x90;        // no overlong forms
-        if (b0 == 0xF4) hi = 0x8F;        // nothing above U+10FFFF
+        if (b0 == 0xF0) lo = 0x90;  // no overlong forms
+        if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
     } else {
         return 0;
     }
@@ -72,16 +72,26 @@ std::string position_of(const toml::node& node) {
 
 std::string_view type_name(const toml::node& node) {
     switch (node.type()) {
-        case toml::node_type::table: return "table";
-        case toml::node_type::array: return "array";
-        case toml::node_type::string: return "string";
-        case toml::node_type::integer: return "integer";
-        case toml::node_type::floating_point: return "float";
-        case toml::node_type::boolean: return "boolean";
-        case toml::node_type::date: return "date";
-        case toml::node_type::time: return "time";
-        case toml::node_type::date_time: return "date-time";
-        default: return "value";
+        case toml::node_type::table:
+            return "table";
+        case toml::node_type::array:
+            return "array";
+        case toml::node_type::string:
+            return "string";
+        case toml::node_type::integer:
+            return "integer";
+        case toml::node_type::floating_point:
+            return "float";
+        case toml::node_type::boolean:
+            return "boolean";
+        case toml::node_type::date:
+            return "date";
+        case toml::node_type::time:
+            return "time";
+        case toml::node_type::date_time:
+            return "date-time";
+        default:
+            return "value";
     }
 }
 
@@ -107,8 +117,8 @@ std::uint32_t read_u32(const toml::node& node, std::string_view field) {
 }
 
 std::uint64_t read_u64(const toml::node& node, std::string_view field) {
-    return static_cast<std::uint64_t>(read_integer(node, field, std::numeric_limits<std::int64_t>::max(),
-                                                   "a non-negative integer"));
+    return static_cast<std::uint64_t>(
+        read_integer(node, field, std::numeric_limits<std::int64_t>::max(), "a non-negative integer"));
 }
 
 std::string read_string(const toml::node& node, std::string_view field) {
@@ -153,8 +163,8 @@ Theme read_theme(const toml::node& node) {
         if (table->size() != 1) fail("expected a table with exactly one key for `theme`" + position_of(node));
         for (auto&& [key, value] : *table) {
             const Theme theme = name_to_theme(key.str(), node);
-            const bool empty_value = (value.is_table() && value.as_table()->empty()) ||
-                                     (value.is_array() && value.as_array()->empty());
+            const bool empty_value =
+                (value.is_table() && value.as_table()->empty()) || (value.is_array() && value.as_array()->empty());
             if (!empty_value) {
                 fail("invalid value for the theme `" + std::string(key.str()) + "`" + position_of(value));
             }
@@ -473,13 +483,27 @@ std::string toml_string(std::string_view text) {
         }
         const unsigned char c = static_cast<unsigned char>(text[pos++]);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     append_hex4(out, c);
@@ -540,9 +564,7 @@ void write_pedal_channel(TomlWriter& w, std::string_view name, const PedalChanne
 
 }  // namespace
 
-Result<PedalsConfig> parse_pedals_config(std::string_view text) {
-    return parse_with<PedalsConfig>(text, read_pedals);
-}
+Result<PedalsConfig> parse_pedals_config(std::string_view text) { return parse_with<PedalsConfig>(text, read_pedals); }
 
 Result<HandBrakeConfig> parse_handbrake_config(std::string_view text) {
     return parse_with<HandBrakeConfig>(text, read_handbrake);

@@ -25,9 +25,7 @@ constexpr float BUTTON_ROW_MARGIN = 20.0f;  // right of the button row and below
 
 ScreenRect g_start_rect, g_close_rect, g_finish_rect;
 
-ImVec2 text_size(ImFont* font, const char* text) {
-    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text);
-}
+ImVec2 text_size(ImFont* font, const char* text) { return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text); }
 
 // A label laid out as one item at pos, with its lines aligned to the item's centre when
 // centred (used by the centred group) or left otherwise.
@@ -87,8 +85,8 @@ void filler(float start_y) {
 bool button_row(const char* label, float left, float width, const ImU32* fill, ScreenRect& rect_out) {
     const ImVec2 size(100.0f, BUTTON_ROW_HEIGHT);
     const float y = ImGui::GetCursorScreenPos().y;
-    const bool clicked = sized_button(label, ImVec2(left + width - BUTTON_ROW_MARGIN - size.x, y), size, fill,
-                                      14.0f, rect_out);
+    const bool clicked =
+        sized_button(label, ImVec2(left + width - BUTTON_ROW_MARGIN - size.x, y), size, fill, 14.0f, rect_out);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, left + width);
     ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y));
@@ -186,16 +184,19 @@ void calibration_channel_row(const char* name, std::uint16_t value, std::uint16_
 
 ScreenRect calibration_button_rect(CalibrationButton button) {
     switch (button) {
-        case CalibrationButton::Start: return g_start_rect;
-        case CalibrationButton::Close: return g_close_rect;
-        case CalibrationButton::Finish: return g_finish_rect;
+        case CalibrationButton::Start:
+            return g_start_rect;
+        case CalibrationButton::Close:
+            return g_close_rect;
+        case CalibrationButton::Finish:
+            return g_finish_rect;
     }
     return {};
 }
 
-void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationProgress& progress,
-                        std::uint8_t device, bool& start_requested, const SharedDeviceState& device_state,
-                        bool& finish_requested, bool& show_calibration) {
+void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationProgress& progress, std::uint8_t device,
+                        bool& start_requested, const SharedDeviceState& device_state, bool& finish_requested,
+                        bool& show_calibration) {
     g_start_rect = g_close_rect = g_finish_rect = ScreenRect{};
 
     // Content style, for this window only: plain text in `text`, and the window and panel

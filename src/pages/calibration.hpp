@@ -26,9 +26,9 @@ inline constexpr float CALIBRATION_MIN_WIDTH = 500.0f;
 inline constexpr float CALIBRATION_MIN_HEIGHT = 300.0f;
 inline constexpr float CALIBRATION_BAR_WIDTH = 300.0f;
 inline constexpr float CALIBRATION_BAR_HEIGHT = 8.0f;
-inline constexpr float CALIBRATION_ROW_LEAD = 20.0f;    // space before a row's name
+inline constexpr float CALIBRATION_ROW_LEAD = 20.0f;     // space before a row's name
 inline constexpr float CALIBRATION_NAME_WIDTH = 120.0f;  // the name's cell
-inline constexpr float CALIBRATION_VALUE_GAP = 10.0f;   // before the value, and after it
+inline constexpr float CALIBRATION_VALUE_GAP = 10.0f;    // before the value, and after it
 // The widest live value, whose width every row reserves.
 inline constexpr const char* CALIBRATION_WIDEST_VALUE = "65535";
 
@@ -37,9 +37,9 @@ inline constexpr const char* CALIBRATION_WIDEST_VALUE = "65535";
 // finish_requested on "Finish", and clears show_calibration on "Close". While progress.started
 // it raises the peaks of the device's channels to their live values before drawing them. The
 // window's colour changes stay inside the window. The caller holds the state's read lock.
-void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationProgress& progress,
-                        std::uint8_t device, bool& start_requested, const SharedDeviceState& device_state,
-                        bool& finish_requested, bool& show_calibration);
+void calibration_window(ImU32 background, ImU32 accent, ImU32 text, CalibrationProgress& progress, std::uint8_t device,
+                        bool& start_requested, const SharedDeviceState& device_state, bool& finish_requested,
+                        bool& show_calibration);
 
 // The started state's heading row: 20 px of space, then "Calibrate" at 20 px in `text`.
 void calibration_heading(ImU32 text);

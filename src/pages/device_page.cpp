@@ -95,11 +95,10 @@ void show_device_page(DevicePageView view, PageActions& actions, const std::func
     body();
     vertical_space(20.0f);
 
-    show_profile_table(ProfileTableArgs{std::move(view.current_name), std::move(view.profiles),
-                                        set_flag_callback(actions.save), set_flag_callback(actions.remove),
-                                        store_string_callback(actions.selected), view.edited_profile_name,
-                                        view.save_enabled, view.revert_enabled, view.is_default,
-                                        view.slot_prefixed_names});
+    show_profile_table(ProfileTableArgs{
+        std::move(view.current_name), std::move(view.profiles), set_flag_callback(actions.save),
+        set_flag_callback(actions.remove), store_string_callback(actions.selected), view.edited_profile_name,
+        view.save_enabled, view.revert_enabled, view.is_default, view.slot_prefixed_names});
 }
 
 }  // namespace quarven

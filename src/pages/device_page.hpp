@@ -94,7 +94,7 @@ struct DevicePageView {
     ProfileNames profiles;
     std::optional<std::string>& edited_profile_name;
     bool is_default = false;
-    std::optional<bool> save_enabled = std::nullopt;    // the page's overrides of the table's rules
+    std::optional<bool> save_enabled = std::nullopt;  // the page's overrides of the table's rules
     std::optional<bool> revert_enabled = std::nullopt;
     bool slot_prefixed_names = false;
 };
@@ -134,8 +134,7 @@ bool differs_from_device(const Record& config) {
 // name, change detection and automatic apply.
 template <typename Record>
 void begin_device_page_frame(DevicePageFrame& frame, Record& config, bool connected, const std::string& name,
-                             const SettingsConfig& settings, const std::filesystem::path& profiles_dir,
-                             Instant now) {
+                             const SettingsConfig& settings, const std::filesystem::path& profiles_dir, Instant now) {
     if (!config.edited_profile_name) config.edited_profile_name = config.active_profile_name;
     frame.profiles = stored_profile_names(profiles_dir, DeviceRecord<Record>::kind);
     frame.device_name = device_display_name(connected, name);

@@ -22,8 +22,8 @@ void handbrake_page(HandBrakeConfig& handbrake_config, const SharedState& shared
     show_device_page(device_page_view(handbrake_config, frame, status.connected,
                                       open_handbrake_calibration(show_calibration, calibration_device)),
                      actions, [&] { handbrake_panel(status, handbrake_config.handbrake); });
-    finish_handbrake_frame(handbrake_config, frame, std::move(actions), status.connected, app_settings,
-                           profiles_dir, command_sender, device_page_now());
+    finish_handbrake_frame(handbrake_config, frame, std::move(actions), status.connected, app_settings, profiles_dir,
+                           command_sender, device_page_now());
 }
 
 }  // namespace quarven

@@ -28,9 +28,9 @@ HandbrakeFrame begin_handbrake_frame(HandBrakeConfig& config, const HandbrakeSta
                                      const SettingsConfig& settings, const std::filesystem::path& profiles_dir,
                                      Instant now);
 
-void finish_handbrake_frame(HandBrakeConfig& config, const HandbrakeFrame& frame, PageActions actions,
-                            bool connected, const SettingsConfig& settings,
-                            const std::filesystem::path& profiles_dir, const CommandSender& sender, Instant now);
+void finish_handbrake_frame(HandBrakeConfig& config, const HandbrakeFrame& frame, PageActions actions, bool connected,
+                            const SettingsConfig& settings, const std::filesystem::path& profiles_dir,
+                            const CommandSender& sender, Instant now);
 
 // Sends the channel's report and the commit report, printing "Failed to send config to
 // Handbrake: " or "Failed to send save command to Handbrake: " when one cannot be sent; takes the

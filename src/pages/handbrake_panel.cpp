@@ -32,18 +32,21 @@ void handbrake_panel(const HandbrakeStatus& status, HandBrakeChannelConfig& chan
         vertical_space(20.0f);
         edit_as_float(channel.max_force, [](float& v) { max_force_editor(v); });
         vertical_space(10.0f);
-        edit_as_float(channel.bottom_dz,
-                      [](float& v) { custom_slider(v, SliderRange{0.0f, 50.0f}, "Bottom Deadzone", "%"); });
+        edit_as_float(channel.bottom_dz, [](float& v) {
+            custom_slider(v, SliderRange{0.0f, 50.0f}, "Bottom Deadzone", "%");
+        });
         record_control_area("Handbrake", "Bottom Deadzone", last_slider_area());
         vertical_space(10.0f);
-        edit_as_float(channel.filter_level,
-                      [](float& v) { custom_slider(v, SliderRange{0.0f, 25.0f}, "Accuracy Levels", ""); });
+        edit_as_float(channel.filter_level, [](float& v) {
+            custom_slider(v, SliderRange{0.0f, 25.0f}, "Accuracy Levels", "");
+        });
         record_control_area("Handbrake", "Accuracy Levels", last_slider_area());
         vertical_space(10.0f);
         const std::optional<ImU32> knob =
             status.button_pressed ? std::optional<ImU32>(TRIGGER_PRESSED_KNOB) : std::nullopt;
-        edit_as_float(channel.button_trigger,
-                      [&](float& v) { custom_slider(v, SliderRange{0.0f, 100.0f}, "Trigger Point", "%", knob); });
+        edit_as_float(channel.button_trigger, [&](float& v) {
+            custom_slider(v, SliderRange{0.0f, 100.0f}, "Trigger Point", "%", knob);
+        });
         record_control_area("Handbrake", "Trigger Point", last_slider_area());
         vertical_space(10.0f);
         input_level_bar(static_cast<float>(status.live_levels[0] / 65535.0),

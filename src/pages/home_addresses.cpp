@@ -17,12 +17,9 @@ constexpr HomeLink HOME_LINKS[] = {
 };
 
 constexpr SocialLink SOCIAL_LINKS[] = {
-    {"instagram", "https://www.instagram.com/drovanix"},
-    {"X", "https://x.com/drovanix"},
-    {"youtube", "https://www.youtube.com/@drovanix"},
-    {"tiktok", "https://www.tiktok.com/@drovanix"},
-    {"reddit", "https://www.reddit.com/r/drovanix"},
-    {"discord", "https://discord.gg/drovanix"},
+    {"instagram", "https://www.instagram.com/drovanix"}, {"X", "https://x.com/drovanix"},
+    {"youtube", "https://www.youtube.com/@drovanix"},    {"tiktok", "https://www.tiktok.com/@drovanix"},
+    {"reddit", "https://www.reddit.com/r/drovanix"},     {"discord", "https://discord.gg/drovanix"},
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr float SIDE_MARGIN = 10.0f;
 constexpr float CORNER_RADIUS = 10.0f;
 constexpr float TITLE_FONT_SIZE = 32.0f;
 constexpr float TITLE_LETTER_SPACING = 2.0f;
-constexpr float TITLE_SPACE = 35.0f;     // above and below the title, when the banner has room
+constexpr float TITLE_SPACE = 35.0f;  // above and below the title, when the banner has room
 constexpr float LINK_ICON_SIZE = 50.0f;
 constexpr float LINK_TOP_SPACE = 10.0f;
 constexpr float LINK_SPACING = 22.0f;
@@ -213,9 +213,9 @@ HomeLayout home_layout(ImVec2 origin, ImVec2 available, float title_height, ImVe
     for (std::size_t i = 0; i < l.socials.size(); ++i) {
         const float col = static_cast<float>(i % 2);
         const float row = static_cast<float>(i / 2);
-        l.socials[i] = rect_at(ImVec2(grid.x + col * (social_size.x + SOCIAL_SPACING),
-                                      grid.y + row * (social_size.y + SOCIAL_SPACING)),
-                               social_size);
+        l.socials[i] = rect_at(
+            ImVec2(grid.x + col * (social_size.x + SOCIAL_SPACING), grid.y + row * (social_size.y + SOCIAL_SPACING)),
+            social_size);
     }
 
     l.block = ImRect(ImVec2(origin.x, row_top), ImVec2(l.side_frame.Max.x + GAP, row_top + row_height));

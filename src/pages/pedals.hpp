@@ -14,7 +14,7 @@ namespace quarven {
 // out its actions. Takes the shared state's read lock for the whole page. The toolbar's
 // "Calibrate" sets show_calibration and calibration_device (open_pedals_calibration).
 void pedals_page(PedalsConfig& pedals_config, const SharedState& shared_state, const SettingsConfig& app_settings,
-                 const std::filesystem::path& profiles_dir, const CommandSender& command_sender,
-                 bool& show_calibration, std::uint8_t& calibration_device);
+                 const std::filesystem::path& profiles_dir, const CommandSender& command_sender, bool& show_calibration,
+                 std::uint8_t& calibration_device);
 
 }  // namespace quarven

@@ -222,15 +222,17 @@ void pedal_channel_panel(std::string_view title, PedalChannelConfig& channel, co
         vertical_space(34.0f);
     }
 
-    edit_as_float(channel.filter_level,
-                  [](float& v) { custom_slider(v, SliderRange{0.0f, 25.0f}, "Accuracy Levels", ""); });
+    edit_as_float(channel.filter_level, [](float& v) {
+        custom_slider(v, SliderRange{0.0f, 25.0f}, "Accuracy Levels", "");
+    });
     record_last_item_bottom(title, "Accuracy Levels", SLIDER_DRAG_HEIGHT);
     vertical_space(10.0f);
 
     if (brake) {
         vertical_space(2.0f);
-        edit_as_float(channel.bottom_dz,
-                      [](float& v) { custom_slider(v, SliderRange{0.0f, 50.0f}, "Bottom Deadzone", "%"); });
+        edit_as_float(channel.bottom_dz, [](float& v) {
+            custom_slider(v, SliderRange{0.0f, 50.0f}, "Bottom Deadzone", "%");
+        });
         record_last_item_bottom(title, "Bottom Deadzone", SLIDER_DRAG_HEIGHT);
         vertical_space(10.0f);
     } else {
@@ -296,9 +298,10 @@ void deadzone_range_slider(std::string_view label, float& lower, float& upper, f
         if (ImGui::ItemAdd(header, 0)) {
             const float cy = header.GetCenter().y;
             const ImVec2 label_size = text_size(DEADZONE_TEXT_SIZE, label);
-            draw_text(draw, DEADZONE_TEXT_SIZE,
-                      ImVec2(std::round(header.GetCenter().x - label_size.x * 0.5f), std::round(cy - label_size.y * 0.5f)),
-                      faded(colors.deadzone_label), label);
+            draw_text(
+                draw, DEADZONE_TEXT_SIZE,
+                ImVec2(std::round(header.GetCenter().x - label_size.x * 0.5f), std::round(cy - label_size.y * 0.5f)),
+                faded(colors.deadzone_label), label);
             const std::string left_text = percent_text(lower);
             const ImVec2 left_size = text_size(DEADZONE_TEXT_SIZE, left_text);
             draw_text(draw, DEADZONE_TEXT_SIZE, ImVec2(header.Min.x, std::round(cy - left_size.y * 0.5f)),

@@ -18,9 +18,9 @@
 namespace quarven {
 
 // Layout of the columns (logical px).
-inline constexpr float COLUMN_GAP = 20.0f;             // space before each column
-inline constexpr float ROW_WIDTH_RESERVE = 80.0f;      // taken off the row before dividing it by three
-inline constexpr float COLUMN_MARGIN = 12.0f;          // inner margin on every side
+inline constexpr float COLUMN_GAP = 20.0f;         // space before each column
+inline constexpr float ROW_WIDTH_RESERVE = 80.0f;  // taken off the row before dividing it by three
+inline constexpr float COLUMN_MARGIN = 12.0f;      // inner margin on every side
 inline constexpr float COLUMN_ROUNDING = 8.0f;
 inline constexpr float COLUMN_OUTLINE_WIDTH = 1.0f;
 inline constexpr float CHANNEL_TITLE_SIZE = 20.0f;
@@ -38,7 +38,7 @@ struct ChannelColors {
     ImU32 title;
     ImU32 deadzone_label;
     ImU32 deadzone_track;
-    ImU32 accent;          // dead-zone figures, span and handle fill
+    ImU32 accent;  // dead-zone figures, span and handle fill
     ImU32 handle_outline;
 };
 ChannelColors channel_colors(bool dark);

@@ -82,8 +82,8 @@ struct Row {
 };
 
 // Left part of every row: the icon, 10 px, then the title over its description.
-void row_heading(const Row& row, const char* icon, std::string_view title, std::string_view description,
-                 ImU32 text, ImU32 weak_text) {
+void row_heading(const Row& row, const char* icon, std::string_view title, std::string_view description, ImU32 text,
+                 ImU32 weak_text) {
     const float cy = row.centre_y();
     const ImVec2 icon_min(row.min.x, std::floor(cy - SETTINGS_ICON_SIZE / 2.0f));
     draw_icon(icon, icon_min, ImVec2(icon_min.x + SETTINGS_ICON_SIZE, icon_min.y + SETTINGS_ICON_SIZE), text);

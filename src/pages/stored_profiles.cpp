@@ -23,8 +23,8 @@ StoredProfiles::Time as_time(const struct timespec& t) {
 // (FAT keeps it in two-second ticks, while its status change time carries hundredths) gets the
 // coarse margin.
 StoredProfiles::Time settled_from_times(const struct stat& st) {
-    const StoredProfiles::Time margin = st.st_mtim.tv_nsec != 0 ? StoredProfiles::FINE_TIMESTAMP_MARGIN
-                                                                : StoredProfiles::COARSE_TIMESTAMP_MARGIN;
+    const StoredProfiles::Time margin =
+        st.st_mtim.tv_nsec != 0 ? StoredProfiles::FINE_TIMESTAMP_MARGIN : StoredProfiles::COARSE_TIMESTAMP_MARGIN;
     return std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + margin;
 }
 

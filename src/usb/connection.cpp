@@ -49,8 +49,8 @@ std::string read_pedals_config(hid_device* dev, const HidEntry& entry, const std
                                const SharedState& state, const WorkerTiming& timing) {
     std::this_thread::sleep_for(timing.settle_delay);
     auto report = request_and_wait<PedalsConfigReport>(dev, build_settings_request(), timing.config_response_window,
-                                                       timing.config_read_timeout, "Failed to read pedal config: ",
-                                                       decode_pedals_settings);
+                                                       timing.config_read_timeout,
+                                                       "Failed to read pedal config: ", decode_pedals_settings);
     if (report) {
         out_line("Read config from Pedals: " + to_debug_string(*report));
         std::string profile = match_device_profile(*report, profiles_dir);
@@ -82,9 +82,9 @@ std::string read_handbrake_config(hid_device* dev, const HidEntry& entry, const 
 }
 
 std::optional<std::uint8_t> read_button_box_index(hid_device* dev, const WorkerTiming& timing) {
-    auto slot = request_and_wait<std::uint8_t>(dev, build_slot_request(), timing.slot_response_window,
-                                               timing.slot_read_timeout, "Failed to read ButtonBox config: ",
-                                               decode_slot_response);
+    auto slot =
+        request_and_wait<std::uint8_t>(dev, build_slot_request(), timing.slot_response_window, timing.slot_read_timeout,
+                                       "Failed to read ButtonBox config: ", decode_slot_response);
     if (slot) out_line("Read config from ButtonBox: Index " + std::to_string(*slot));
     return slot;
 }
@@ -93,7 +93,8 @@ void sync_button_box_leds(hid_device* dev, std::uint8_t slot, const std::filesys
                           const SharedState& state) {
     const std::string stem = find_button_box_profile(slot, profiles_dir);
     const ButtonBoxConfig profile = load_button_box_config(profiles_dir, stem);
-    const std::vector<Rgb> colors = led_colors_from_profile(profile.button_box.colors, profile.button_box.led_brightness);
+    const std::vector<Rgb> colors =
+        led_colors_from_profile(profile.button_box.colors, profile.button_box.led_brightness);
     {
         auto shared = state->write();
         shared->button_box_status.profile_index = slot;

@@ -51,8 +51,8 @@ struct SaveButtonBoxConfigCommand {
 };
 
 // The variant's index is the command's tag (0 to 5).
-using DeviceCommand = std::variant<ShutdownCommand, WriteConfigCommand, StartCalibrationCommand,
-                                   StopCalibrationCommand, SetLedsTransientCommand, SaveButtonBoxConfigCommand>;
+using DeviceCommand = std::variant<ShutdownCommand, WriteConfigCommand, StartCalibrationCommand, StopCalibrationCommand,
+                                   SetLedsTransientCommand, SaveButtonBoxConfigCommand>;
 
 inline constexpr const char* CLOSED_CHANNEL_ERROR = "sending on a closed channel";
 
@@ -119,8 +119,7 @@ struct CommandChannel {
 CommandChannel make_command_channel();
 
 // Free-function form used by the pages.
-inline std::optional<CommandSender::SendError> send_device_command(const CommandSender& sender,
-                                                                   DeviceCommand command) {
+inline std::optional<CommandSender::SendError> send_device_command(const CommandSender& sender, DeviceCommand command) {
     return sender.send(std::move(command));
 }
 

@@ -96,8 +96,8 @@ Result<void> write_report(hid_device* dev, std::span<const std::uint8_t> report)
     const int written = hid_write(dev, report.empty() ? &empty : report.data(), report.size());
     if (written >= 0 && static_cast<std::size_t>(written) == report.size()) return {};
     if (written < 0) return make_error(hid_error_text(dev));
-    return make_error("hidapi error: short write (" + std::to_string(written) + " of " +
-                      std::to_string(report.size()) + " bytes)");
+    return make_error("hidapi error: short write (" + std::to_string(written) + " of " + std::to_string(report.size()) +
+                      " bytes)");
 }
 
 Result<std::size_t> read_report(hid_device* dev, ReadBuffer& buffer, std::chrono::milliseconds timeout) {

@@ -24,8 +24,8 @@ constexpr Kind kKinds[] = {PEDALS, HANDBRAKE, BUTTON_BOX};
 // Names used in the "Found ...", "Config sent to ..." and similar lines.
 constexpr const char* kFoundLabel[] = {"Pedals", "Handbrake", "ButtonBox"};
 constexpr const char* kCommandLabel[] = {"Pedals", "Handbrake"};
-constexpr const char* kReadErrorPrefix[] = {"Error reading pedals: ", "Error reading handbrake: ",
-                                            "Error reading button box: "};
+constexpr const char* kReadErrorPrefix[] = {
+    "Error reading pedals: ", "Error reading handbrake: ", "Error reading button box: "};
 
 bool recognised(Kind kind, const HidEntry& entry) {
     const UsbId id{entry.vendor_id, entry.product_id};
@@ -35,9 +35,12 @@ bool recognised(Kind kind, const HidEntry& entry) {
         return false;
     };
     switch (kind) {
-        case PEDALS: return in(PEDALS_USB_IDS);
-        case HANDBRAKE: return in(HANDBRAKE_USB_IDS);
-        case BUTTON_BOX: return in(BUTTON_BOX_USB_IDS);
+        case PEDALS:
+            return in(PEDALS_USB_IDS);
+        case HANDBRAKE:
+            return in(HANDBRAKE_USB_IDS);
+        case BUTTON_BOX:
+            return in(BUTTON_BOX_USB_IDS);
     }
     return false;
 }
@@ -194,7 +197,8 @@ private:
         hid_device* dev = devices_[BUTTON_BOX].handle;
         if (!dev) return;
         for (const Report& report : build_led_reports(c.colors)) {
-            if (auto r = write_report(dev, report); !r) err_line("Failed to write LED batch to ButtonBox: " + r.error());
+            if (auto r = write_report(dev, report); !r)
+                err_line("Failed to write LED batch to ButtonBox: " + r.error());
         }
         out_line("Updated ButtonBox LEDs (Transient/RAM): " + color_list_text(c.colors));
         state_->write()->button_box_status.led_colors = std::move(c.colors);
@@ -248,9 +252,12 @@ private:
 
     std::string connect(Kind kind, hid_device* dev, const HidEntry& entry) {
         switch (kind) {
-            case PEDALS: return read_pedals_config(dev, entry, profiles_dir_, state_, timing_);
-            case HANDBRAKE: return read_handbrake_config(dev, entry, profiles_dir_, state_, timing_);
-            case BUTTON_BOX: return connect_button_box(dev, entry, profiles_dir_, state_, known_slot_, timing_);
+            case PEDALS:
+                return read_pedals_config(dev, entry, profiles_dir_, state_, timing_);
+            case HANDBRAKE:
+                return read_handbrake_config(dev, entry, profiles_dir_, state_, timing_);
+            case BUTTON_BOX:
+                return connect_button_box(dev, entry, profiles_dir_, state_, known_slot_, timing_);
         }
         return {};
     }

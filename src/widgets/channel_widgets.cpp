@@ -136,7 +136,8 @@ void max_force_editor(float& value) {
     const ImVec2 badge_text = ImGui::CalcTextSize("Max Force");
     const ImVec2 badge_size(badge_text.x + 2.0f * badge_padding.x, badge_text.y + 2.0f * badge_padding.y);
     const float row_height = std::max(MAX_FORCE_FIELD_HEIGHT, badge_size.y);
-    const ImVec2 field_pos(pos.x + row_width - MAX_FORCE_FIELD_WIDTH, pos.y + (row_height - MAX_FORCE_FIELD_HEIGHT) * 0.5f);
+    const ImVec2 field_pos(pos.x + row_width - MAX_FORCE_FIELD_WIDTH,
+                           pos.y + (row_height - MAX_FORCE_FIELD_HEIGHT) * 0.5f);
     const ImVec2 badge_pos(field_pos.x - 8.0f - badge_size.x, pos.y + (row_height - badge_size.y) * 0.5f);
 
     ImGui::BeginGroup();
@@ -173,18 +174,21 @@ void max_force_editor(float& value) {
         if (open_for_typing) {
             edit_typed_value(bb, id, access);
         } else {
-            if (const std::optional<double> dragged =
-                    field_drag_value(in, id, access(std::nullopt), MAX_FORCE_MIN, MAX_FORCE_MAX, MAX_FORCE_DRAG_SPEED)) {
+            if (const std::optional<double> dragged = field_drag_value(in, id, access(std::nullopt), MAX_FORCE_MIN,
+                                                                       MAX_FORCE_MAX, MAX_FORCE_DRAG_SPEED)) {
                 access(*dragged);
             }
             if (in.visible) {
                 ImDrawList* draw = ImGui::GetWindowDrawList();
-                const ImGuiCol fill = in.held ? ImGuiCol_FrameBgActive : in.hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+                const ImGuiCol fill = in.held      ? ImGuiCol_FrameBgActive
+                                      : in.hovered ? ImGuiCol_FrameBgHovered
+                                                   : ImGuiCol_FrameBg;
                 draw->AddRectFilled(bb.Min, bb.Max, ImGui::GetColorU32(fill), ImGui::GetStyle().FrameRounding);
                 const std::string text = max_force_text(value);
                 const ImVec2 size = text_size(FIELD_TEXT_SIZE, text);
                 draw->PushClipRect(bb.Min, bb.Max, true);
-                draw_text(draw, FIELD_TEXT_SIZE, ImVec2(bb.GetCenter().x - size.x * 0.5f, bb.GetCenter().y - size.y * 0.5f),
+                draw_text(draw, FIELD_TEXT_SIZE,
+                          ImVec2(bb.GetCenter().x - size.x * 0.5f, bb.GetCenter().y - size.y * 0.5f),
                           faded(colors.text), text);
                 draw->PopClipRect();
             }

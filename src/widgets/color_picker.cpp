@@ -117,12 +117,18 @@ LinearRgb linear_from_hsv(Hsv hsv) {
     const float q = v * (1.0f - f * hsv.s);
     const float t = v * (1.0f - (1.0f - f) * hsv.s);
     switch (i) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
+        case 0:
+            return {v, t, p};
+        case 1:
+            return {q, v, p};
+        case 2:
+            return {p, v, t};
+        case 3:
+            return {p, q, v};
+        case 4:
+            return {t, p, v};
+        default:
+            return {v, p, q};
     }
 }
 
@@ -249,7 +255,6 @@ void paint_hue_ring(ImDrawList* dl, ImVec2 c) {
 }
 
 }  // namespace
-
 
 void color_wheel(Rgb& color) {
     ImGui::PushID("color_wheel");
@@ -411,8 +416,9 @@ void rgb_channel_drag(Rgb& color, int channel) {
             g_entry.text = channel_value_formatter(u8_value_accessor(byte, std::nullopt));
         }
         if (in.visible) {
-            const ImGuiCol fill =
-                in.held ? ImGuiCol_FrameBgActive : in.hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+            const ImGuiCol fill = in.held      ? ImGuiCol_FrameBgActive
+                                  : in.hovered ? ImGuiCol_FrameBgHovered
+                                               : ImGuiCol_FrameBg;
             ImGui::RenderFrame(in.rect.Min, in.rect.Max, ImGui::GetColorU32(fill), true,
                                ImGui::GetStyle().FrameRounding);
         }

@@ -19,7 +19,8 @@ float slider_value_from_x(float x, float left, float right, SliderRange range) {
     const double width = static_cast<double>(right) - static_cast<double>(left);
     const double t = width > 0.0 ? (static_cast<double>(x) - left) / width : 0.0;
     const double v = static_cast<double>(range.min) + t * (static_cast<double>(range.max) - range.min);
-    return static_cast<float>(std::round(std::clamp(v, static_cast<double>(range.min), static_cast<double>(range.max))));
+    return static_cast<float>(
+        std::round(std::clamp(v, static_cast<double>(range.min), static_cast<double>(range.max))));
 }
 
 float slider_knob_fraction(float value, SliderRange range) {
@@ -27,8 +28,7 @@ float slider_knob_fraction(float value, SliderRange range) {
     return std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
 }
 
-void slider_header(std::string_view label, std::string_view suffix, float value, ImU32 label_color,
-                   ImU32 value_color) {
+void slider_header(std::string_view label, std::string_view suffix, float value, ImU32 label_color, ImU32 value_color) {
     header_row(label, slider_value_text(value, suffix), SLIDER_TEXT_SIZE, label_color, value_color);
 }
 
@@ -64,8 +64,8 @@ void custom_slider(float& value, SliderRange range, std::string_view label, std:
             // A value beyond the range stands at the track's end; the header shows the value itself.
             const float knob_x = area.Min.x + slider_knob_fraction(value, range) * area.GetWidth();
             if (knob_x > area.Min.x) {
-                draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(knob_x, cy + half),
-                                    faded(colors.accent), half);
+                draw->AddRectFilled(ImVec2(area.Min.x, cy - half), ImVec2(knob_x, cy + half), faded(colors.accent),
+                                    half);
             }
             const ImU32 fill = knob_color.value_or(colors.accent);
             const ImU32 ring = knob_color.value_or(colors.knob_ring);

@@ -34,8 +34,7 @@ void custom_slider(float& value, SliderRange range, std::string_view label, std:
                    std::optional<ImU32> knob_color = std::nullopt);
 
 // The header row: the label at the left, the value text right-aligned at the right end.
-void slider_header(std::string_view label, std::string_view suffix, float value, ImU32 label_color,
-                   ImU32 value_color);
+void slider_header(std::string_view label, std::string_view suffix, float value, ImU32 label_color, ImU32 value_color);
 
 // The value as shown: truncated toward zero to a signed 32-bit whole number (saturating, NaN
 // shows 0), followed directly by the suffix ("20%").

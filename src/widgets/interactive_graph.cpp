@@ -169,13 +169,14 @@ plot::PlotConfig curve_plot_config(std::string_view name, float available_width)
 void show_curve_graph(std::string_view name, CurveFields curve) {
     init_display_points(curve);
     // While a point is still moving, the next frame is wanted at once.
-    if (animate_curve(curve, static_cast<double>(ImGui::GetIO().DeltaTime))) request_repaint_after(std::chrono::milliseconds(0));
+    if (animate_curve(curve, static_cast<double>(ImGui::GetIO().DeltaTime)))
+        request_repaint_after(std::chrono::milliseconds(0));
 
     const ThemeColors colors = current_theme_colors();
     plot::show_plot(curve_plot_config(name, ImGui::GetContentRegionAvail().x), [&](plot::PlotUi& plot) {
-        build_curve_plot(plot, CurvePlotCapture{curve.display_points, colors.accent, colors.text,
-                                                curve.dragging_point_index, curve.animation_target,
-                                                curve.output_curve, curve.output_curve_preset});
+        build_curve_plot(plot,
+                         CurvePlotCapture{curve.display_points, colors.accent, colors.text, curve.dragging_point_index,
+                                          curve.animation_target, curve.output_curve, curve.output_curve_preset});
     });
 }
 

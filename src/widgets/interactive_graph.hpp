@@ -32,14 +32,14 @@ CurveFields curve_fields(Channel& channel) {
 }
 
 inline constexpr double CURVE_POINT_SPACING = 20.0;
-inline constexpr double CURVE_ANIMATION_RATE = 10.0;      // per second, exponential approach
-inline constexpr double CURVE_ANIMATION_MAX_STEP = 0.1;   // s
-inline constexpr double CURVE_ANIMATION_SNAP = 0.01;      // y units
+inline constexpr double CURVE_ANIMATION_RATE = 10.0;     // per second, exponential approach
+inline constexpr double CURVE_ANIMATION_MAX_STEP = 0.1;  // s
+inline constexpr double CURVE_ANIMATION_SNAP = 0.01;     // y units
 inline constexpr float CURVE_PLOT_HEIGHT = 200.0f;
 inline constexpr int CURVE_SAMPLES_PER_SEGMENT = 100;
 inline constexpr float CURVE_LINE_WIDTH = 2.0f;
 inline constexpr float CURVE_POINT_RADIUS = 6.0f;
-inline constexpr double CURVE_PICK_DISTANCE = 10.0;       // plot units
+inline constexpr double CURVE_PICK_DISTANCE = 10.0;  // plot units
 
 // Draws the graph into the current region for this frame. `name` is the plot's identity and
 // must be unique among the graphs on screen ("Throttle", "Brake", "Clutch", "Handbrake").

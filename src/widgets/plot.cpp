@@ -25,7 +25,7 @@ PlotLook plot_look(bool dark) {
 
 constexpr float FRAME_ROUNDING = 2.0f;
 constexpr float LABEL_SIZE = 12.0f;  // a baked size: crisp
-constexpr float MARK_GAP = 4.0f;  // between a mark and the data area
+constexpr float MARK_GAP = 4.0f;     // between a mark and the data area
 
 ImU32 fill_colour(ImU32 line_colour) {
     const ImU32 alpha = static_cast<ImU32>(std::lround(FILL_OPACITY * 255.0f));

@@ -42,14 +42,14 @@ struct Bounds {
 
 // How a plot is set up. The view is fixed: it shows exactly the range of the included values.
 struct PlotConfig {
-    std::string_view id;             // unique among the plots on screen
-    float height = 200.0f;           // exact height (also the minimum), in px
-    std::vector<double> include_x;   // values the x range must include
-    std::vector<double> include_y;   // values the y range must include
+    std::string_view id;            // unique among the plots on screen
+    float height = 200.0f;          // exact height (also the minimum), in px
+    std::vector<double> include_x;  // values the x range must include
+    std::vector<double> include_y;  // values the y range must include
     GridSpacer x_grid_spacer = nullptr;
     GridSpacer y_grid_spacer = nullptr;
-    bool show_axes = true;           // axis marks (labels) at the grid values
-    bool show_grid = true;           // grid lines at the grid values
+    bool show_axes = true;  // axis marks (labels) at the grid values
+    bool show_grid = true;  // grid lines at the grid values
 };
 
 enum class ItemKind : std::uint8_t { Line, Points };
@@ -60,9 +60,9 @@ struct Item {
     std::string_view name;
     std::vector<Point2> points;
     ImU32 color = 0;
-    float width = 1.0f;               // line width (0: no outline)
-    std::optional<double> fill_to;    // line: fill the region between the line and y = fill_to
-    float radius = 1.0f;              // point markers
+    float width = 1.0f;             // line width (0: no outline)
+    std::optional<double> fill_to;  // line: fill the region between the line and y = fill_to
+    float radius = 1.0f;            // point markers
 };
 
 // The fill opacity of line items: the fill takes the line's colour made opaque, at this opacity.

@@ -86,8 +86,7 @@ bool next_code_point(std::string_view text, std::size_t& i, char32_t& cp) {
 
 bool is_unicode_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 }  // namespace
@@ -204,7 +203,8 @@ void toolbar(PageToolbar& tb, const ImRect& row, const ButtonVisuals& visuals) {
     const ToolbarButtonStates enabled = toolbar_button_states(tb.connected, tb.has_changes);
 
     // Right-hand group first, so the name box knows how much room it has.
-    ToolbarButton calibrate{CALIBRATE_ICON, "Calibrate", std::nullopt, std::nullopt, {0, 32}, "Calibrate device inputs"};
+    ToolbarButton calibrate{CALIBRATE_ICON, "Calibrate", std::nullopt,
+                            std::nullopt,   {0, 32},     "Calibrate device inputs"};
     ToolbarButton reset{RESET_ICON, "Reset Config", std::nullopt, std::nullopt, {0, 32}, "Reset to default settings"};
     ToolbarButton apply{SAVE_ICON, "Apply Config", BLACK, colors.accent, {0, 32}, "Save configuration to device"};
 
@@ -235,7 +235,8 @@ void toolbar(PageToolbar& tb, const ImRect& row, const ButtonVisuals& visuals) {
         draw->AddRectFilled(box.Min, box.Max, faded(colors.background), 4.0f);
         draw->AddRect(box.Min, box.Max, faded(colors.outline), 4.0f, 0, 1.0f);
         draw->PushClipRect(ImVec2(box.Min.x + 1.0f, box.Min.y), ImVec2(box.Max.x - 1.0f, box.Max.y), true);
-        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(x + 12.0f, centred_y(row, name_size.y)), faded(colors.text), tb.device_name);
+        draw_text(draw, BUTTON_TEXT_SIZE, ImVec2(x + 12.0f, centred_y(row, name_size.y)), faded(colors.text),
+                  tb.device_name);
         draw->PopClipRect();
     }
 
@@ -412,10 +413,10 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         // The closed box: its text, then the same small arrow as the settings drop-downs.
         const ImVec2 control_max(control_pos.x + COMBO_WIDTH, control_pos.y + TABLE_ROW_HEIGHT);
         const float arrow_x = drop_down_arrow(draw, control_pos, control_max, colors.text);
-        const std::string closed = profile_closed_label(profile_display_name(args.current_name, args.slot_prefixed_names));
+        const std::string closed =
+            profile_closed_label(profile_display_name(args.current_name, args.slot_prefixed_names));
         const ImVec2 closed_size = text_size(BUTTON_TEXT_SIZE, closed);
-        const ImVec2 text_pos(control_pos.x + pad_x,
-                              control_pos.y + (TABLE_ROW_HEIGHT - closed_size.y) * 0.5f);
+        const ImVec2 text_pos(control_pos.x + pad_x, control_pos.y + (TABLE_ROW_HEIGHT - closed_size.y) * 0.5f);
         draw->PushClipRect(control_pos, ImVec2(arrow_x - 4.0f, control_max.y), true);
         draw_text(draw, BUTTON_TEXT_SIZE, text_pos, colors.text, closed);
         draw->PopClipRect();
@@ -541,16 +542,15 @@ void profile_list_rows(ProfileTableArgs& args) {
                 ImGui::PushStyleColor(ImGuiCol_HeaderHovered, selection);
                 ImGui::PushStyleColor(ImGuiCol_HeaderActive, selection);
             }
-            const bool picked = ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None,
-                                                  ImVec2(0.0f, LIST_ROW_HEIGHT));
+            const bool picked =
+                ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, LIST_ROW_HEIGHT));
             if (current) ImGui::PopStyleColor(3);
             const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
             const ImU32 text_colour = current ? paint_selected_entry(draw, r) : colors.text;
             const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
             const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
             draw_text(draw, BUTTON_TEXT_SIZE,
-                      ImVec2(r.Min.x + LIST_TEXT_INSET, r.Min.y + (r.GetHeight() - size.y) * 0.5f),
-                      text_colour, text);
+                      ImVec2(r.Min.x + LIST_TEXT_INSET, r.Min.y + (r.GetHeight() - size.y) * 0.5f), text_colour, text);
             if (i == current_row) ImGui::SetScrollHereY();
             ImGui::PopID();
             if (picked) picked_name = name;

@@ -38,12 +38,12 @@ struct ButtonVisuals {
 
 // A button with an optional icon, drawn by the program itself.
 struct ToolbarButton {
-    std::string_view icon;              // "bytes://" key of a picture drawn 24 x 24 at the left; empty: none
+    std::string_view icon;  // "bytes://" key of a picture drawn 24 x 24 at the left; empty: none
     std::string_view label;
-    std::optional<ImU32> text_color;    // label and icon tint; default: the theme's text colour
-    std::optional<ImU32> fill;          // default: the state's fill from the visuals
-    ImVec2 min_size{0.0f, 32.0f};       // minimum width, exact height
-    std::string_view tooltip;           // shown while the pointer rests on the enabled button; empty: none
+    std::optional<ImU32> text_color;  // label and icon tint; default: the theme's text colour
+    std::optional<ImU32> fill;        // default: the state's fill from the visuals
+    ImVec2 min_size{0.0f, 32.0f};     // minimum width, exact height
+    std::string_view tooltip;         // shown while the pointer rests on the enabled button; empty: none
 };
 
 // What a shown button did in this frame.
@@ -145,9 +145,9 @@ struct ProfileTableArgs {
     std::function<void()> on_save;
     std::function<void()> on_delete;
     std::function<void(const std::string&)> on_select;  // the full name of the picked profile
-    std::optional<std::string>& edited_profile_name;     // the page record's name being edited
-    std::optional<bool> save_enabled;                    // override of the "Save" rule
-    std::optional<bool> revert_enabled;                  // override of the "Revert" rule
+    std::optional<std::string>& edited_profile_name;    // the page record's name being edited
+    std::optional<bool> save_enabled;                   // override of the "Save" rule
+    std::optional<bool> revert_enabled;                 // override of the "Revert" rule
     bool is_default = false;
     // Button box profile names carry a memory-slot prefix ("3-Race"), which is hidden on screen.
     // Pedal and handbrake names are shown whole.

@@ -28,13 +28,13 @@ enum class Sense : std::uint8_t {
 // What the user did with a custom area in this frame.
 struct Interaction {
     ImRect rect;
-    bool visible = false;       // not clipped away
+    bool visible = false;  // not clipped away
     bool hovered = false;
-    bool held = false;          // a button is down on the area
-    bool clicked = false;       // primary button released over the area, without a drag
-    bool drag_started = false;  // the press became a drag in this frame
-    bool dragged = false;       // a drag is in progress (the start frame included)
-    bool drag_stopped = false;  // the drag ended in this frame
+    bool held = false;              // a button is down on the area
+    bool clicked = false;           // primary button released over the area, without a drag
+    bool drag_started = false;      // the press became a drag in this frame
+    bool dragged = false;           // a drag is in progress (the start frame included)
+    bool drag_stopped = false;      // the drag ended in this frame
     std::optional<ImVec2> pointer;  // the pointer position, when known
     ImVec2 pointer_delta{0, 0};     // how far the pointer moved in this frame
 };

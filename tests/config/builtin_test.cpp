@@ -9,7 +9,9 @@ using namespace quarven;
 
 namespace {
 
-std::size_t count_lines(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t count_lines(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 const std::vector<std::uint32_t> kLinear{0, 20, 40, 60, 80, 100};
 
@@ -77,9 +79,9 @@ TEST(BuiltinProfiles, ButtonBoxTextHasThirtyColours) {
     const ButtonBoxConfig& b = parsed.value();
     EXPECT_EQ(b.button_box.led_brightness, 100u);
     EXPECT_EQ(b.active_profile_name, "");
-    const std::vector<std::pair<std::string, int>> runs{
-        {"#FF00FF00", 1}, {"#FF0000FF", 2}, {"#FFFF0000", 5}, {"#FF00FFFF", 5},
-        {"#FFADFF2F", 4}, {"#FFDC143C", 6}, {"#FF0000FF", 1}, {"#FFFF0000", 6}};
+    const std::vector<std::pair<std::string, int>> runs{{"#FF00FF00", 1}, {"#FF0000FF", 2}, {"#FFFF0000", 5},
+                                                        {"#FF00FFFF", 5}, {"#FFADFF2F", 4}, {"#FFDC143C", 6},
+                                                        {"#FF0000FF", 1}, {"#FFFF0000", 6}};
     std::vector<std::string> expected;
     for (const auto& [colour, n] : runs) expected.insert(expected.end(), n, colour);
     EXPECT_EQ(b.button_box.colors, expected);

@@ -28,9 +28,9 @@ ButtonBoxConfig built_in_button_box() { return parse_button_box_config(DEFAULT_B
 
 bool is_fallback_button_box(const ButtonBoxConfig& b) {
     return b.button_box.led_brightness == 100 && b.button_box.colors == std::vector<std::string>(30, "#FF9400D3") &&
-           b.active_profile_name == "Default Profile" && b.picker_color == Rgb{0x94, 0x00, 0xD3} &&
-           !b.selected_led && !b.all_leds_selected && !b.edited_profile_name && !b.synced_device_profile &&
-           !b.auto_apply_deadline && !b.device_snapshot;
+           b.active_profile_name == "Default Profile" && b.picker_color == Rgb{0x94, 0x00, 0xD3} && !b.selected_led &&
+           !b.all_leds_selected && !b.edited_profile_name && !b.synced_device_profile && !b.auto_apply_deadline &&
+           !b.device_snapshot;
 }
 
 }  // namespace

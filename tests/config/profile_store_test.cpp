@@ -61,8 +61,8 @@ TEST(ProfileNames, PathsAndExtensions) {
     struct Strip {
         std::string_view in, out;
     };
-    for (const Strip& s : {Strip{"a.toml", "a"}, Strip{"a.toml.toml", "a.toml"}, Strip{".toml", ""},
-                           Strip{"a", "a"}, Strip{"a.TOML", "a.TOML"}, Strip{"toml", "toml"}, Strip{"", ""}}) {
+    for (const Strip& s : {Strip{"a.toml", "a"}, Strip{"a.toml.toml", "a.toml"}, Strip{".toml", ""}, Strip{"a", "a"},
+                           Strip{"a.TOML", "a.TOML"}, Strip{"toml", "toml"}, Strip{"", ""}}) {
         EXPECT_EQ(strip_toml_extension(s.in), s.out) << s.in;
     }
 }
@@ -73,11 +73,28 @@ TEST(ProfileNames, ButtonBoxIndex) {
         std::optional<int> index;
     };
     const Case cases[] = {
-        {"3-Blue", 3},   {"255-Default", 255}, {"0-x", 0},          {"007-Fog", 7},      {"+7-Night", 7},
-        {"12-", 12},     {"1-a-b", 1},         {"0000000000000000000009-x", 9},
-        {"256-Dusk", {}}, {"Race", {}},        {"x-Gold", {}},      {"-5-x", {}},        {"+-x", {}},
-        {"++7-x", {}},   {" 7-x", {}},         {"7 -x", {}},        {"-7-x", {}},        {"1000-x", {}},
-        {"99999999999999999999-x", {}},        {"\xD9\xA3-x", {}},  {"", {}},            {"42", {}},
+        {"3-Blue", 3},
+        {"255-Default", 255},
+        {"0-x", 0},
+        {"007-Fog", 7},
+        {"+7-Night", 7},
+        {"12-", 12},
+        {"1-a-b", 1},
+        {"0000000000000000000009-x", 9},
+        {"256-Dusk", {}},
+        {"Race", {}},
+        {"x-Gold", {}},
+        {"-5-x", {}},
+        {"+-x", {}},
+        {"++7-x", {}},
+        {" 7-x", {}},
+        {"7 -x", {}},
+        {"-7-x", {}},
+        {"1000-x", {}},
+        {"99999999999999999999-x", {}},
+        {"\xD9\xA3-x", {}},
+        {"", {}},
+        {"42", {}},
     };
     for (const Case& c : cases) {
         const auto got = button_box_index(c.name);
@@ -173,8 +190,8 @@ TEST_F(ProfileStore, ButtonBoxListingCreatesTheDefaultSlot) {
 }
 
 TEST_F(ProfileStore, ButtonBoxListingOrder) {
-    for (const char* f : {"3-Blue.toml", "255-Default.toml", "1-Red.toml", "Race.toml", "x-Gold.toml",
-                          "256-Dusk.toml", "+7-Night.toml", "007-Fog.toml", "2-notes.txt", "255-Other.toml"}) {
+    for (const char* f : {"3-Blue.toml", "255-Default.toml", "1-Red.toml", "Race.toml", "x-Gold.toml", "256-Dusk.toml",
+                          "+7-Night.toml", "007-Fog.toml", "2-notes.txt", "255-Other.toml"}) {
         put(DeviceKind::ButtonBox, f);
     }
     const auto listed = list_profiles(profiles(), DeviceKind::ButtonBox);
@@ -204,9 +221,9 @@ TEST_F(ProfileStore, ButtonBoxSaveNumbering) {
         {{"1-Red", "5-Blue", "255-Default"}, "Race", "6-Race"},
         {{"1-Red", "254-Gold"}, "Race", ""},
         {{"253-Gold"}, "Race", "254-Race"},
-        {{"3-Blue", "notes"}, "3-Other", "3-Other"},   // an indexed name keeps its slot
+        {{"3-Blue", "notes"}, "3-Other", "3-Other"},  // an indexed name keeps its slot
         {{"7-Night"}, "007-Fog", "007-Fog"},
-        {{"254-Gold"}, "12-Red", "12-Red"},           // no new index needed
+        {{"254-Gold"}, "12-Red", "12-Red"},  // no new index needed
         {{"4-A"}, "Default Profile", "255-Default"},
         {{"4-A"}, "255-Default", "255-Default"},
         {{"9-x"}, "-dash", "10--dash"},
@@ -307,7 +324,8 @@ TEST_F(ProfileStore, FailedWritesLeaveTheOldFileAndNoTemporary) {
     // The write itself fails (file size limit): the old text is untouched.
     struct rlimit old_limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    struct sigaction ignore {}, old_action {};
+    struct sigaction ignore {
+    }, old_action{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old_action), 0);
     struct rlimit small = old_limit;
@@ -404,9 +422,9 @@ TEST_F(ProfileStore, AWriteThroughALinkThatFailsLeavesNoTemporary) {
         const char* error;
     };
     const Case cases[] = {
-        {"Busy", dotfiles / "Busy.toml", "Is a directory"},               // the rename fails
+        {"Busy", dotfiles / "Busy.toml", "Is a directory"},  // the rename fails
         {"Gone", tmp_.path() / "nowhere" / "Gone.toml", "No such file or directory"},
-        {"Loop", "Loop.toml", "Too many levels of symbolic links"},      // a link to itself
+        {"Loop", "Loop.toml", "Too many levels of symbolic links"},  // a link to itself
     };
     for (const Case& c : cases) fs::create_symlink(c.link_to, dir / (std::string(c.name) + ".toml"));
     for (const Case& c : cases) {
@@ -486,9 +504,7 @@ TEST_F(ProfileStore, ReadingRefusesAFileLargerThanAnyProfile) {
     fs::create_directories(kind_dir(DeviceKind::Pedals));
     for (const Case& c : cases) {
         const fs::path file = kind_dir(DeviceKind::Pedals) / (std::string(c.name) + ".toml");
-        {
-            std::ofstream create(file);
-        }
+        { std::ofstream create(file); }
         ASSERT_EQ(::truncate(file.c_str(), c.size), 0) << c.name;
         const auto text = read_profile_text(profiles(), DeviceKind::Pedals, c.name);
         EXPECT_EQ(text.ok(), c.reads) << c.name;

@@ -16,7 +16,9 @@ const std::vector<std::uint32_t> kLinear{0, 20, 40, 60, 80, 100};
 // A well-formed pedals text with `brake_body` as the brake table's keys.
 std::string pedals_with_brake(const std::string& brake_body) {
     return "[throttle]\nbottom_dz = 5\nfilter_level = 20\noutput_curve = [0, 100]\n"
-           "[brake]\n" + brake_body + "\n"
+           "[brake]\n" +
+           brake_body +
+           "\n"
            "[clutch]\nbottom_dz = 5\nfilter_level = 20\noutput_curve = [0, 100]\n";
 }
 
@@ -97,8 +99,9 @@ TEST(TomlWrite, AbsentMaxForceAndZeroValuesAndEmptyCurve) {
               text.find("[brake]"));
     EXPECT_NE(text.find("[throttle]\ntop_dz = 5\nbottom_dz = 5\nfilter_level = 20\nmax_force = 0\n"),
               std::string::npos);
-    EXPECT_TRUE(text.ends_with("[clutch]\ntop_dz = 0\nbottom_dz = 5\nfilter_level = 20\noutput_curve_preset = 0\n"
-                               "output_curve = []\n"));
+    EXPECT_TRUE(
+        text.ends_with("[clutch]\ntop_dz = 0\nbottom_dz = 5\nfilter_level = 20\noutput_curve_preset = 0\n"
+                       "output_curve = []\n"));
     const PedalsConfig back = parse_pedals_config(text).value();
     EXPECT_FALSE(back.brake.max_force.has_value());
     EXPECT_EQ(back.throttle.max_force, std::optional<std::uint32_t>(0));
@@ -144,8 +147,10 @@ TEST(TomlWrite, RoundTripsStoredFields) {
     b.button_box = {77, {"#FF9400D3", "quote\"d", ""}};
     EXPECT_EQ(parse_button_box_config(button_box_config_to_toml(b).value()).value().button_box, b.button_box);
 
-    const SettingsConfig s{"Fran\xC3\xA7" "ais", Theme::Light, true,
-                           static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())};
+    const SettingsConfig s{
+        "Fran\xC3\xA7"
+        "ais",
+        Theme::Light, true, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())};
     EXPECT_EQ(parse_settings_config(settings_config_to_toml(s).value()).value(), s);
 }
 
@@ -171,9 +176,9 @@ TEST(TomlWrite, IntervalAboveTomlRangeFails) {
 // Reading
 
 TEST(TomlRead, AbsentKeysTakeTheirDefaultsAndUnknownKeysAreIgnored) {
-    const auto p = parse_pedals_config(pedals_with_brake(
-        "bottom_dz = 1\nfilter_level = 2\noutput_curve = [3]\ncomment = { any = [1, \"x\"] }\n"
-        "edited_profile_name = 5\ndisplay_points = \"x\"\n"));
+    const auto p = parse_pedals_config(
+        pedals_with_brake("bottom_dz = 1\nfilter_level = 2\noutput_curve = [3]\ncomment = { any = [1, \"x\"] }\n"
+                          "edited_profile_name = 5\ndisplay_points = \"x\"\n"));
     ASSERT_TRUE(p.ok()) << p.error();
     EXPECT_EQ(p.value().brake.top_dz, 0u);
     EXPECT_EQ(p.value().brake.bottom_dz, 1u);
@@ -267,7 +272,7 @@ TEST(TomlRead, HostileNestingFailsInsteadOfOverflowingTheStack) {
         deep + " = 1\n" + valid,
         valid + "[[" + deep + "]]\n",
         "x = { " + deep + " = 1 }\n" + valid,
-        valid + "[" + deep + "]\nx = = 1\n",  // a syntax error after the deep header
+        valid + "[" + deep + "]\nx = = 1\n",                                   // a syntax error after the deep header
         valid + "[\"a\"" + std::string(deep.begin() + 1, deep.end()) + "]\n",  // quoted segments
     };
     for (const std::string& text : hostile) {
@@ -378,7 +383,7 @@ TEST(TomlRead, MissingRequiredFieldIsNamedInDeclarationOrder) {
     };
     const Case cases[] = {
         {"bottom_dz = 5\nfilter_level = 20\n", "output_curve"},
-        {"output_curve = []\n", "bottom_dz"},           // both bottom_dz and filter_level missing
+        {"output_curve = []\n", "bottom_dz"},  // both bottom_dz and filter_level missing
         {"output_curve = []\nbottom_dz = 1\n", "filter_level"},
     };
     for (const Case& c : cases) {
@@ -410,8 +415,9 @@ TEST(TomlRead, RecordGivenAsAnotherValueNamesTheRecord) {
 }
 
 TEST(TomlRead, ArrayFormOfARecord) {
-    const std::string others = "[brake]\nbottom_dz = 1\nfilter_level = 1\noutput_curve = []\n"
-                               "[clutch]\nbottom_dz = 1\nfilter_level = 1\noutput_curve = []\n";
+    const std::string others =
+        "[brake]\nbottom_dz = 1\nfilter_level = 1\noutput_curve = []\n"
+        "[clutch]\nbottom_dz = 1\nfilter_level = 1\noutput_curve = []\n";
     // All six elements: an element for max_force makes it present; extra elements are ignored.
     auto p = parse_pedals_config("throttle = [1, 2, 3, 4, 5, [6, 7], \"extra\", {}]\n" + others);
     ASSERT_TRUE(p.ok()) << p.error();
@@ -430,8 +436,7 @@ TEST(TomlRead, ArrayFormOfARecord) {
     };
     for (const Short& s : {Short{"[]", "invalid length 1, expected struct PedalChannelConfig with 6 elements"},
                            Short{"[1]", "invalid length 1,"}, Short{"[1, 2]", "invalid length 2,"},
-                           Short{"[1, 2, 3]", "invalid length 5,"},
-                           Short{"[1, 2, 3, 4, 5]", "invalid length 5,"}}) {
+                           Short{"[1, 2, 3]", "invalid length 5,"}, Short{"[1, 2, 3, 4, 5]", "invalid length 5,"}}) {
         const auto r = parse_pedals_config(std::string("throttle = ") + s.array + "\n" + others);
         ASSERT_FALSE(r.ok()) << s.array;
         EXPECT_NE(r.error().find(s.message), std::string::npos) << s.array << ": " << r.error();
@@ -443,8 +448,10 @@ TEST(TomlRead, ArrayFormOfARecord) {
     ASSERT_TRUE(b.ok()) << b.error();
     EXPECT_EQ(b.value().button_box.led_brightness, 50u);
     EXPECT_EQ(b.value().button_box.colors, std::vector<std::string>{"#FF000000"});
-    EXPECT_NE(parse_button_box_config("button_box = [50]\n").error().find("invalid length 1, expected struct "
-                                                                           "ButtonBoxSettings with 2 elements"),
+    EXPECT_NE(parse_button_box_config("button_box = [50]\n")
+                  .error()
+                  .find("invalid length 1, expected struct "
+                        "ButtonBoxSettings with 2 elements"),
               std::string::npos);
 
     const auto h = parse_handbrake_config("handbrake = [9, 8, 7, 6, [5], 4]\n");
@@ -535,9 +542,10 @@ TEST(Utf8, Validation) {
         {"\xF4\x90\x80\x80", false},  // above U+10FFFF
         {"\xF5\x80\x80\x80", false},
         {"\x80", false},
-        {"\xC3", false},              // truncated
+        {"\xC3", false},  // truncated
         {"ok\xE2\x82", false},
         {"\xFF", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+    for (const Case& c : cases)
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
 }

@@ -69,7 +69,7 @@ struct Device {
     SimDevice identity;
     Clock::time_point appear_at;
     std::optional<Clock::time_point> vanish_at;
-    int open_failures = 0;  // -1: forever
+    int open_failures = 0;            // -1: forever
     std::deque<PendingReport> input;  // sorted by ready time
     std::optional<Stream> stream;
     std::vector<ResponseRule> rules;
@@ -677,11 +677,11 @@ HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* dev) {
 
 // ---- Functions the worker must never call ---------------------------------------------------
 
-#define SIMHID_UNEXPECTED(name)                     \
-    do {                                            \
-        auto& s = state();                          \
-        Lock lock(s.mutex);                         \
-        simhid::unexpected(s, name);                \
+#define SIMHID_UNEXPECTED(name)      \
+    do {                             \
+        auto& s = state();           \
+        Lock lock(s.mutex);          \
+        simhid::unexpected(s, name); \
     } while (0)
 
 int HID_API_EXPORT HID_API_CALL hid_exit(void) {

@@ -24,7 +24,8 @@ namespace {
 
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().lexically_relative(dir).string());
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        names.push_back(e.path().lexically_relative(dir).string());
     return names;
 }
 
@@ -98,16 +99,18 @@ TEST_P(AppConstructionBrokenSettings, FallBackToTheDefaultsSilently) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AppConstructionBrokenSettings,
-    ::testing::Values(BrokenSettings{"OnlyTheTheme", "theme = \"Light\"\n"},
-                      BrokenSettings{"NotToml", "theme = = Light\n[[[\n"},
-                      BrokenSettings{"NotUtf8", "language = \"\xff\xfe\"\ntheme = \"Light\"\nauto_apply = false\n"
-                                                "auto_apply_interval = 5\n"},
-                      BrokenSettings{"WrongType", "language = \"English\"\ntheme = \"Light\"\nauto_apply = 1\n"
-                                                  "auto_apply_interval = 5\n"},
-                      BrokenSettings{"ADirectory", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AppConstructionBrokenSettings,
+                         ::testing::Values(BrokenSettings{"OnlyTheTheme", "theme = \"Light\"\n"},
+                                           BrokenSettings{"NotToml", "theme = = Light\n[[[\n"},
+                                           BrokenSettings{
+                                               "NotUtf8",
+                                               "language = \"\xff\xfe\"\ntheme = \"Light\"\nauto_apply = false\n"
+                                               "auto_apply_interval = 5\n"},
+                                           BrokenSettings{"WrongType",
+                                                          "language = \"English\"\ntheme = \"Light\"\nauto_apply = 1\n"
+                                                          "auto_apply_interval = 5\n"},
+                                           BrokenSettings{"ADirectory", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppConstruction, AHugeSettingsFileIsNotReadIntoMemory) {
     TempConfigHome home;

@@ -84,9 +84,7 @@ constexpr PictureKey PICTURE_KEYS[] = {
 const fs::path ASSETS_DIR = fs::path(QUARVEN_SOURCE_DIR) / "assets";
 
 // The part of a key after its last "assets/".
-std::string path_below_assets(std::string_view key) {
-    return std::string(key.substr(key.rfind("assets/") + 7));
-}
+std::string path_below_assets(std::string_view key) { return std::string(key.substr(key.rfind("assets/") + 7)); }
 
 std::vector<unsigned char> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -103,8 +101,7 @@ TEST(EmbeddedAssets, EveryKeyIsAPngOfItsSize) {
         const auto bytes = embedded_asset(entry.key);
         ASSERT_FALSE(bytes.empty());
         int width = 0, height = 0, channels = 0;
-        ASSERT_TRUE(stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                          &height, &channels))
+        ASSERT_TRUE(stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
             << stbi_failure_reason();
         if (entry.aspect_only) {
             EXPECT_EQ(width * entry.height, height * entry.width) << width << " x " << height;
@@ -157,8 +154,8 @@ TEST(EmbeddedAssets, PicturesDecodedAheadAreTheOnesShown) {
 TEST(EmbeddedAssets, KeysAreMatchedOnThePathAfterTheLastAssetsFolder) {
     const auto save = embedded_asset("bytes://../../assets/save.png");
     ASSERT_FALSE(save.empty());
-    for (std::string_view key : {"assets/save.png", "bytes://assets/save.png",
-                                 "bytes://../../../assets/save.png", "/x/assets/y/assets/save.png"}) {
+    for (std::string_view key : {"assets/save.png", "bytes://assets/save.png", "bytes://../../../assets/save.png",
+                                 "/x/assets/y/assets/save.png"}) {
         const auto found = embedded_asset(key);
         EXPECT_EQ(found.data(), save.data()) << key;
         EXPECT_EQ(found.size(), save.size()) << key;
@@ -169,13 +166,26 @@ TEST(EmbeddedAssets, KeysAreMatchedOnThePathAfterTheLastAssetsFolder) {
 }
 
 TEST(EmbeddedAssets, UnknownKeysGiveNothing) {
-    for (std::string_view key :
-         {"", "save.png", "bytes://save.png", "bytes://../../assets/", "bytes://../../assets/nope.png",
-          "bytes://../../assets/save.png/", "bytes://../../assets/SAVE.PNG", "bytes://../../assets/save",
-          "bytes://../../assets/home_page", "bytes://../../assets/home_page/icons",
-          "bytes://../../assets/save.png ", "bytes://../../assets/zzz.png", "bytes://../../assets/a.png",
-          "montserrat", "Montserrat ", "bytes://Montserrat", "assets/Montserrat", "JetBrains", "jetbrains mono",
-          "JetBrains Mono "}) {
+    for (std::string_view key : {"",
+                                 "save.png",
+                                 "bytes://save.png",
+                                 "bytes://../../assets/",
+                                 "bytes://../../assets/nope.png",
+                                 "bytes://../../assets/save.png/",
+                                 "bytes://../../assets/SAVE.PNG",
+                                 "bytes://../../assets/save",
+                                 "bytes://../../assets/home_page",
+                                 "bytes://../../assets/home_page/icons",
+                                 "bytes://../../assets/save.png ",
+                                 "bytes://../../assets/zzz.png",
+                                 "bytes://../../assets/a.png",
+                                 "montserrat",
+                                 "Montserrat ",
+                                 "bytes://Montserrat",
+                                 "assets/Montserrat",
+                                 "JetBrains",
+                                 "jetbrains mono",
+                                 "JetBrains Mono "}) {
         EXPECT_TRUE(embedded_asset(key).empty()) << '"' << key << '"';
     }
 }
@@ -205,7 +215,8 @@ TEST(Fonts, LiveValuesUseJetBrainsMonoAt14PxWithDigitsOfOneWholeWidth) {
     ASSERT_NE(mono->ConfigData, nullptr);
     const auto jetbrains = embedded_asset("JetBrains Mono");
     ASSERT_EQ(mono->ConfigData->FontDataSize, static_cast<int>(jetbrains.size())) << "not ImGui's bitmap font";
-    EXPECT_TRUE(std::equal(jetbrains.begin(), jetbrains.end(), static_cast<const unsigned char*>(mono->ConfigData->FontData)));
+    EXPECT_TRUE(
+        std::equal(jetbrains.begin(), jetbrains.end(), static_cast<const unsigned char*>(mono->ConfigData->FontData)));
     EXPECT_FLOAT_EQ(mono->FontSize, 14.0f);
     const float advance = mono->FindGlyph('0')->AdvanceX;
     EXPECT_EQ(advance, std::round(advance));

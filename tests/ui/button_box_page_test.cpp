@@ -212,7 +212,8 @@ TEST_F(ButtonBoxPage, UnknownSlotShowsChangesArmsNothingAndApplyStoresSlot255) {
     h.app.app_settings.auto_apply_interval = 1;
     h.frames(1);  // lists the profiles: "255-Default.toml" is created
     const std::string builtin_file = read_text_file(file("255-Default"));
-    const std::vector<Rgb> shown = led_colors_from_profile(load_button_box_config(h.dir.path(), "255-Default").button_box.colors, 100);
+    const std::vector<Rgb> shown =
+        led_colors_from_profile(load_button_box_config(h.dir.path(), "255-Default").button_box.colors, 100);
     connect(7, "255-Default", shown);
 
     ::testing::internal::CaptureStdout();
@@ -517,8 +518,8 @@ TEST(DevicePages, BlankNameOffersNoProfileAction) {
         Page page;
         const char* kind_dir;
     };
-    for (const Case& c : {Case{Page::Pedals, "pedals"}, Case{Page::Handbrake, "handbrake"},
-                         Case{Page::ButtonBox, "button_box"}}) {
+    for (const Case& c :
+         {Case{Page::Pedals, "pedals"}, Case{Page::Handbrake, "handbrake"}, Case{Page::ButtonBox, "button_box"}}) {
         SCOPED_TRACE(c.kind_dir);
         AppHarness h(c.page);
         h.app.button_box_state = load_button_box_config(h.dir.path(), DEFAULT_PROFILE_NAME);

@@ -95,7 +95,10 @@ TEST(ButtonBoxColors, Palette) {
     EXPECT_EQ(hex(palette_color(48)), "#E7AAAA");
     EXPECT_EQ(hex(palette_color(49)), "#E7CBAA");
     const int greys[12] = {255, 231, 208, 185, 162, 139, 115, 92, 69, 46, 23, 0};
-    for (int c = 0; c < 12; ++c) EXPECT_EQ(palette_color(60 + c), (Rgb{static_cast<std::uint8_t>(greys[c]), static_cast<std::uint8_t>(greys[c]), static_cast<std::uint8_t>(greys[c])})) << c;
+    for (int c = 0; c < 12; ++c)
+        EXPECT_EQ(palette_color(60 + c), (Rgb{static_cast<std::uint8_t>(greys[c]), static_cast<std::uint8_t>(greys[c]),
+                                              static_cast<std::uint8_t>(greys[c])}))
+            << c;
 }
 
 // The palette cell of the picker colour is outlined 2.5 px outside its edge in a colour that
@@ -106,8 +109,8 @@ TEST_P(PaletteOutline, CurrentColourStandsOutOnThePanel) {
     testing::HeadlessGui gui(GetParam());
     Rgb picker = palette_color(0);  // red, the first cell
     gui.frame(testing::hosted([&] { led_color_palette(picker, LED_PALETTE_CELL); }));
-    const ImRect cell(testing::HOST_ORIGIN, ImVec2(testing::HOST_ORIGIN.x + LED_PALETTE_CELL,
-                                                   testing::HOST_ORIGIN.y + LED_PALETTE_CELL));
+    const ImRect cell(testing::HOST_ORIGIN,
+                      ImVec2(testing::HOST_ORIGIN.x + LED_PALETTE_CELL, testing::HOST_ORIGIN.y + LED_PALETTE_CELL));
     const ImU32 outline = GetParam() == Theme::Dark ? IM_COL32(255, 255, 255, 255) : IM_COL32(0, 0, 0, 255);
     ImRect near_cell = cell;
     near_cell.Expand(4.0f);
@@ -144,10 +147,17 @@ TEST(ButtonBoxNames, SlotPrefix) {
         const char* stripped;
     };
     const Case cases[] = {
-        {"255-Default", 255, "Default"}, {"7-Race", 7, "Race"},     {"+7-Race", 7, "Race"},
-        {"007-Fog", 7, "Fog"},           {"-Race", std::nullopt, "-Race"}, {"300-Race", std::nullopt, "300-Race"},
-        {"x-Race", std::nullopt, "x-Race"}, {"Race", std::nullopt, "Race"}, {"Race-2", std::nullopt, "Race-2"},
-        {"7-", 7, ""},                   {"3-Race-Day", 3, "Race-Day"},
+        {"255-Default", 255, "Default"},
+        {"7-Race", 7, "Race"},
+        {"+7-Race", 7, "Race"},
+        {"007-Fog", 7, "Fog"},
+        {"-Race", std::nullopt, "-Race"},
+        {"300-Race", std::nullopt, "300-Race"},
+        {"x-Race", std::nullopt, "x-Race"},
+        {"Race", std::nullopt, "Race"},
+        {"Race-2", std::nullopt, "Race-2"},
+        {"7-", 7, ""},
+        {"3-Race-Day", 3, "Race-Day"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse_slot_prefix(c.name), c.slot) << c.name;

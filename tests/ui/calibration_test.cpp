@@ -298,8 +298,8 @@ TEST(CalibrationWindow, NotStartedLeavesThePeaksAndOnlyRequestsTheStart) {
     CalibrationProgress progress{false, 1, 2, 3, 4};
     bool start = false, finish = false, show = true;
     const auto draw = hosted([&] {
-        calibration_window(rgb_hex(0x202228), rgb_hex(0x25A995), rgb_hex(0xFFFFFF), progress, 0, start, state,
-                           finish, show);
+        calibration_window(rgb_hex(0x202228), rgb_hex(0x25A995), rgb_hex(0xFFFFFF), progress, 0, start, state, finish,
+                           show);
     });
     gui.frame(draw);
     EXPECT_EQ(progress, (CalibrationProgress{false, 1, 2, 3, 4}));
@@ -326,7 +326,8 @@ TEST(CalibrationWindow, TheContentIsAtLeast300HighAndTheFillerPushesTheButtonsDo
             content_max = ImGui::GetItemRectMax();
         }));
         EXPECT_GE(content_max.y - content_min.y, 300.0f);
-        const ScreenRect button = calibration_button_rect(started ? CalibrationButton::Finish : CalibrationButton::Close);
+        const ScreenRect button =
+            calibration_button_rect(started ? CalibrationButton::Finish : CalibrationButton::Close);
         EXPECT_FLOAT_EQ(button.max.y - button.min.y, 30.0f);
         EXPECT_FLOAT_EQ(button.max.x - button.min.x, 100.0f);
         if (started) {  // the not-started content is taller than the filler can absorb

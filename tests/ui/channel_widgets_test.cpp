@@ -86,7 +86,6 @@ TEST(PresetThumbnail, OutsideTheViewItTakesItsPlaceButDrawsNothing) {
     }));
 }
 
-
 // ---- Max force field ----------------------------------------------------------------------
 
 TEST(MaxForceField, TextAndTypedNumbers) {
@@ -100,11 +99,10 @@ TEST(MaxForceField, TextAndTypedNumbers) {
         std::optional<double> value;
     };
     const Row rows[] = {
-        {"60", 60.0},   {" 75 ", 75.0},  {"+5", 5.0},     {"-3", -3.0},      {"1e2", 100.0},
-        {".5", 0.5},    {"5.", 5.0},     {"60kg", 60.0},  {"60 KG", 60.0},   {"2.5E+1", 25.0},
-        {"*2", {}},     {"/2", {}},      {"+", {}},       {"1/2", {}},       {"abc", {}},
-        {"", {}},       {"kg", {}},      {"5e", {}},      {"nan", {}},       {"inf", {}},
-        {"--5", {}},    {"0x10", {}},    {"6 0", {}},     {"60kgkg", {}},    {"1,5", {}},
+        {"60", 60.0},   {" 75 ", 75.0},  {"+5", 5.0},      {"-3", -3.0}, {"1e2", 100.0}, {".5", 0.5}, {"5.", 5.0},
+        {"60kg", 60.0}, {"60 KG", 60.0}, {"2.5E+1", 25.0}, {"*2", {}},   {"/2", {}},     {"+", {}},   {"1/2", {}},
+        {"abc", {}},    {"", {}},        {"kg", {}},       {"5e", {}},   {"nan", {}},    {"inf", {}}, {"--5", {}},
+        {"0x10", {}},   {"6 0", {}},     {"60kgkg", {}},   {"1,5", {}},
     };
     for (const Row& row : rows) EXPECT_EQ(parse_typed_number(row.typed), row.value) << '"' << row.typed << '"';
     EXPECT_EQ(parse_typed_number("1e999"), HUGE_VAL);
@@ -121,14 +119,14 @@ TEST(TypedNumbers, OneReaderForTheColourChannelsAndTheMaxForceField) {
         std::optional<double> value;
     };
     const Row rows[] = {
-        {"12", 12.0},       {"-5", -5.0},       {"+5", 5.0},         {"12.7", 12.7},      {".5", 0.5},
-        {"5.", 5.0},        {"2.5E-1", 0.25},   {"1e2", 100.0},      {"007", 7.0},        {"1e999", Inf},
-        {"-1e999", -Inf},   {"1e-999", 0.0},    {"0.0001e400", Inf}, {"1000e-999", 0.0},  {"inf", {}},
-        {"INF", {}},        {"-inf", {}},       {"+inf", {}},        {"infinity", {}},    {"Infinity", {}},
-        {"-infinity", {}},  {"nan", {}},        {"NaN", {}},         {"-nan", {}},        {"nan(1)", {}},
-        {"0x10", {}},       {"1e", {}},         {"e5", {}},          {".", {}},           {"+", {}},
-        {"", {}},           {"++5", {}},        {"+-5", {}},         {"5+1", {}},         {"1,5", {}},
-        {"1.2.3", {}},      {"5e+", {}},        {"\xE2\x88\x9E", {}},
+        {"12", 12.0},      {"-5", -5.0},     {"+5", 5.0},          {"12.7", 12.7},     {".5", 0.5},
+        {"5.", 5.0},       {"2.5E-1", 0.25}, {"1e2", 100.0},       {"007", 7.0},       {"1e999", Inf},
+        {"-1e999", -Inf},  {"1e-999", 0.0},  {"0.0001e400", Inf},  {"1000e-999", 0.0}, {"inf", {}},
+        {"INF", {}},       {"-inf", {}},     {"+inf", {}},         {"infinity", {}},   {"Infinity", {}},
+        {"-infinity", {}}, {"nan", {}},      {"NaN", {}},          {"-nan", {}},       {"nan(1)", {}},
+        {"0x10", {}},      {"1e", {}},       {"e5", {}},           {".", {}},          {"+", {}},
+        {"", {}},          {"++5", {}},      {"+-5", {}},          {"5+1", {}},        {"1,5", {}},
+        {"1.2.3", {}},     {"5e+", {}},      {"\xE2\x88\x9E", {}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(parse_decimal_number(row.typed), row.value) << '"' << row.typed << '"';
@@ -279,7 +277,7 @@ TEST(InputLevelBar, PercentageText) {
         float first;
         const char* text;
     };
-    const Row rows[] = {{0.125f, "12%"}, {0.126f, "13%"}, {0.42f, "42%"}, {1.3f, "100%"}, {-0.2f, "0%"},
+    const Row rows[] = {{0.125f, "12%"}, {0.126f, "13%"}, {0.42f, "42%"}, {1.3f, "100%"},       {-0.2f, "0%"},
                         {0.0f, "0%"},    {1.0f, "100%"},  {0.005f, "0%"}, {std::nanf(""), "0%"}};
     for (const Row& row : rows) EXPECT_EQ(input_level_text(row.first), row.text) << row.first;
 }

@@ -64,7 +64,7 @@ TEST(ColorMath, HsvOfKnownColours) {
 TEST(ColorWheel, RingAndSquarePositions) {
     const ImVec2 c(105, 105);
     const Hsv start{0.4f, 0.5f, 0.5f};
-    EXPECT_FLOAT_EQ(wheel_apply({c.x + 90, c.y}, c, start).h, 0.0f);  // 3 o'clock: red
+    EXPECT_FLOAT_EQ(wheel_apply({c.x + 90, c.y}, c, start).h, 0.0f);   // 3 o'clock: red
     EXPECT_FLOAT_EQ(wheel_apply({c.x, c.y + 90}, c, start).h, 0.25f);  // below
     EXPECT_FLOAT_EQ(wheel_apply({c.x, c.y - 90}, c, start).h, 0.75f);  // above
     EXPECT_FLOAT_EQ(wheel_apply({c.x + 90, c.y - 0.0001f}, c, start).h < 1.0f, true);
@@ -118,17 +118,21 @@ TEST(ColorFields, HexFieldParsing) {
         {"#9400D3", {0x94, 0x00, 0xD3}},
         {"9400d3", {0x94, 0x00, 0xD3}},
         {"##1a2B3c", {0x1A, 0x2B, 0x3C}},
-        {"#FF00FF80", {0x00, 0xFF, 0x80}},     // eight digits: alpha first
-        {"#9400D", {0, 0, 0}},                  // five digits: black
+        {"#FF00FF80", {0x00, 0xFF, 0x80}},  // eight digits: alpha first
+        {"#9400D", {0, 0, 0}},              // five digits: black
         {"", {0, 0, 0}},
         {"#", {0, 0, 0}},
-        {"#1234567", {0x12, 0x34, 0x56}},       // seven: the rest ignored
-        {"#123456789", {0x12, 0x34, 0x56}},     // nine and more: the first six
+        {"#1234567", {0x12, 0x34, 0x56}},    // seven: the rest ignored
+        {"#123456789", {0x12, 0x34, 0x56}},  // nine and more: the first six
         {"#+F+F+F", {15, 15, 15}},
         {"#GG8000", {0, 0x80, 0}},
         {"#-18000", {0, 0x80, 0}},
-        {"#\xC3\xA9" "12345", {0, 0x12, 0x34}},  // a whole multi-byte character in a pair
-        {"#1\xC3\xA9" "2345", {0, 0, 0x34}},     // pairs that cut one
+        {"#\xC3\xA9"
+         "12345",
+         {0, 0x12, 0x34}},  // a whole multi-byte character in a pair
+        {"#1\xC3\xA9"
+         "2345",
+         {0, 0, 0x34}},  // pairs that cut one
         {"# 12345", {0, 0x23, 0x45}},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_hex_field(c.text), c.expected) << c.text;
@@ -161,11 +165,11 @@ TEST(ColorFields, ChannelParserTable) {
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"12", 12.0},   {"12.7", 12.7}, {"+5", 5.0},       {"-5", -5.0},    {"1e2", 100.0},
-        {"2.5E-1", 0.25}, {".5", 0.5},  {"5.", 5.0},       {"", std::nullopt}, {" 5", std::nullopt},
-        {"5 ", std::nullopt}, {"*2", std::nullopt}, {"+-5", std::nullopt}, {"++5", std::nullopt},
-        {"5+1", std::nullopt}, {"abc", std::nullopt}, {"0x10", std::nullopt}, {"1e", std::nullopt},
-        {"+", std::nullopt}, {"nan(1)", std::nullopt},
+        {"12", 12.0},           {"12.7", 12.7},        {"+5", 5.0},           {"-5", -5.0},
+        {"1e2", 100.0},         {"2.5E-1", 0.25},      {".5", 0.5},           {"5.", 5.0},
+        {"", std::nullopt},     {" 5", std::nullopt},  {"5 ", std::nullopt},  {"*2", std::nullopt},
+        {"+-5", std::nullopt},  {"++5", std::nullopt}, {"5+1", std::nullopt}, {"abc", std::nullopt},
+        {"0x10", std::nullopt}, {"1e", std::nullopt},  {"+", std::nullopt},   {"nan(1)", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(channel_value_parser(c.text), c.expected) << c.text;
     EXPECT_EQ(channel_value_parser("1e999"), std::numeric_limits<double>::infinity());
@@ -232,7 +236,8 @@ TEST_F(ColorPickerWidget, ClickOnTheRingSetsTheHueAndTheFieldsFollowInTheSameFra
 
 // A fully saturated colour, as every segment of the hue ring has (its fringe too).
 bool ring_colour(ImU32 c) {
-    const ImU32 r = (c >> IM_COL32_R_SHIFT) & 0xFF, g = (c >> IM_COL32_G_SHIFT) & 0xFF, b = (c >> IM_COL32_B_SHIFT) & 0xFF;
+    const ImU32 r = (c >> IM_COL32_R_SHIFT) & 0xFF, g = (c >> IM_COL32_G_SHIFT) & 0xFF,
+                b = (c >> IM_COL32_B_SHIFT) & 0xFF;
     return std::max({r, g, b}) == 255 && std::min({r, g, b}) == 0;
 }
 
@@ -251,7 +256,8 @@ Painted ring_at(const ImDrawList& list, ImVec2 p) {
         if (cmd.UserCallback != nullptr) continue;
         for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
             const ImDrawVert* v[3];
-            for (unsigned k = 0; k < 3; ++k) v[k] = &list.VtxBuffer[cmd.VtxOffset + list.IdxBuffer[cmd.IdxOffset + i + k]];
+            for (unsigned k = 0; k < 3; ++k)
+                v[k] = &list.VtxBuffer[cmd.VtxOffset + list.IdxBuffer[cmd.IdxOffset + i + k]];
             if (!ring_colour(v[0]->col) || !ring_colour(v[1]->col) || !ring_colour(v[2]->col)) continue;
             const ImVec2 a = v[0]->pos, b = v[1]->pos, c = v[2]->pos;
             const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
@@ -260,7 +266,9 @@ Painted ring_at(const ImDrawList& list, ImVec2 p) {
             const float w2 = ((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y)) / area;
             const float w0 = 1.0f - w1 - w2;
             if (w0 < -1e-6f || w1 < -1e-6f || w2 < -1e-6f) continue;
-            const auto alpha = [](const ImDrawVert* x) { return static_cast<float>(x->col >> IM_COL32_A_SHIFT) / 255.0f; };
+            const auto alpha = [](const ImDrawVert* x) {
+                return static_cast<float>(x->col >> IM_COL32_A_SHIFT) / 255.0f;
+            };
             uncovered *= 1.0f - (w0 * alpha(v[0]) + w1 * alpha(v[1]) + w2 * alpha(v[2]));
             out.colour = v[0]->col;
         }
@@ -297,7 +305,8 @@ TEST_F(ColorPickerWidget, HueRingHasNoSeamsBetweenItsSegments) {
         }
         const float middle = 2.0f * PI * (static_cast<float>(k) + 0.5f) / WHEEL_RING_SEGMENTS;
         const Rgb expected = rgb_from_hsv({(static_cast<float>(k) + 0.5f) / WHEEL_RING_SEGMENTS, 1.0f, 1.0f});
-        const ImU32 colour = ring_at(list, ImVec2(c.x + 80.0f * std::cos(middle), c.y + 80.0f * std::sin(middle))).colour;
+        const ImU32 colour =
+            ring_at(list, ImVec2(c.x + 80.0f * std::cos(middle), c.y + 80.0f * std::sin(middle))).colour;
         EXPECT_EQ(colour, IM_COL32(expected[0], expected[1], expected[2], 255)) << "segment " << k;
     }
     EXPECT_EQ(seams, 0) << "first at " << first_seam;
@@ -367,8 +376,8 @@ TEST_F(ColorPickerWidget, ChannelFieldTypedTextUsesTheChannelParser) {
         std::uint8_t expected;
     };
     // Each case starts from the value the one before left.
-    const Case cases[] = {{"300", 255}, {"12.7", 12}, {"inf", 12},      {"+5", 5},  {"nan", 5},
-                          {"infinity", 5}, {"*2", 5}, {"-5", 0}, {"abc", 0}};
+    const Case cases[] = {{"300", 255},    {"12.7", 12}, {"inf", 12}, {"+5", 5}, {"nan", 5},
+                          {"infinity", 5}, {"*2", 5},    {"-5", 0},   {"abc", 0}};
     for (const Case& c : cases) {
         gui.click(field_centre(1), drawer());  // opens the green field for typing
         gui.frame(drawer());

@@ -46,8 +46,8 @@ TEST(CurveGraphSteps, SamplingPassesThroughEveryPoint) {
     }
     // The middle of a segment, from the spline's formula with t = 0.5.
     const Point2 mid = curve[150];
-    const double expect_y = 0.5 * (2 * 40 + (70 - 0) * 0.5 + (2 * 0 - 5 * 40 + 4 * 70 - 85) * 0.25 +
-                                   (-0 + 3 * 40 - 3 * 70 + 85) * 0.125);
+    const double expect_y =
+        0.5 * (2 * 40 + (70 - 0) * 0.5 + (2 * 0 - 5 * 40 + 4 * 70 - 85) * 0.25 + (-0 + 3 * 40 - 3 * 70 + 85) * 0.125);
     EXPECT_NEAR(mid.second, expect_y, 1e-9);
 
     EXPECT_EQ(catmull_rom_sample({{20.0, 30.0}}), (std::vector<Point2>{{20.0, 30.0}}));
@@ -163,8 +163,8 @@ TEST(CurveGraphLayout, AxisMarksStayOutsideTheDataArea) {
                 EXPECT_FALSE(layout.data.Overlaps(mark.box)) << width << " " << mark.text;
                 for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(layout.marks[j].box.Overlaps(mark.box)) << width;
             }
-            EXPECT_EQ(texts, (std::vector<std::string>{"0", "20", "40", "60", "80", "100", "0", "20", "40", "60",
-                                                       "80", "100"}));
+            EXPECT_EQ(texts, (std::vector<std::string>{"0", "20", "40", "60", "80", "100", "0", "20", "40", "60", "80",
+                                                       "100"}));
         }));
     }
 }
@@ -458,7 +458,8 @@ void apply_preset_on_click(PedalChannelConfig& c, std::uint8_t preset) {
         c.output_curve_preset = preset + 1u;
         c.output_curve = curve_preset_points(preset);
         std::vector<Point2> target;
-        for (std::size_t k = 0; k < c.output_curve.size(); ++k) target.emplace_back(20.0 * static_cast<double>(k), c.output_curve[k]);
+        for (std::size_t k = 0; k < c.output_curve.size(); ++k)
+            target.emplace_back(20.0 * static_cast<double>(k), c.output_curve[k]);
         c.animation_target = target;
     }
 }

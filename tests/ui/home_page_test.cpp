@@ -35,8 +35,8 @@ protected:
         ImGui::SetNextWindowPos(PANEL_POS);
         ImGui::SetNextWindowSize(PANEL_SIZE);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-        ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                             ImGuiWindowFlags_NoSavedSettings);
+        ImGui::Begin("central", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleVar();
         draw_home_page();
         ImGui::End();
@@ -180,8 +180,7 @@ TEST(HomeIcons, OnlyTheXIconDependsOnTheTheme) {
     EXPECT_EQ(social_icon("X", false), "bytes://../../assets/home_page/social_icons/X_light.png");
     for (const char* name : {"instagram", "youtube", "tiktok", "reddit", "discord"}) {
         EXPECT_EQ(social_icon(name, true), social_icon(name, false)) << name;
-        EXPECT_EQ(social_icon(name, true),
-                  std::string("bytes://../../assets/home_page/social_icons/") + name + ".png");
+        EXPECT_EQ(social_icon(name, true), std::string("bytes://../../assets/home_page/social_icons/") + name + ".png");
     }
     EXPECT_EQ(social_icon("mastodon", true), social_icon("discord", true));
     EXPECT_EQ(social_icon("x", true), social_icon("discord", true));  // names compare exactly
@@ -191,15 +190,14 @@ TEST(HomeIcons, OnlyTheXIconDependsOnTheTheme) {
 
 TEST(HomeAddresses, FixedTablesInShownOrderAllHttps) {
     const std::vector<std::pair<std::string, std::string>> links = {
-        {"Website", "website"}, {"Shop", "shop"},       {"Downloads", "download"},
+        {"Website", "website"},          {"Shop", "shop"},       {"Downloads", "download"},
         {"Knowledge Base", "knowlegde"}, {"Support", "support"}, {"Announcements", "announcement"}};
     ASSERT_EQ(home_link_table().size(), links.size());
     for (std::size_t i = 0; i < links.size(); ++i) {
         const HomeLink& link = home_link_table()[i];
         EXPECT_EQ(link.label, links[i].first);
         EXPECT_EQ(link.id, links[i].second);
-        EXPECT_EQ(home_link_icon(link.id),
-                  "bytes://../../assets/home_page/icons/" + std::string(link.id) + ".png");
+        EXPECT_EQ(home_link_icon(link.id), "bytes://../../assets/home_page/icons/" + std::string(link.id) + ".png");
     }
     EXPECT_EQ(home_link_table()[0].url.rfind("https://www.drovanix.com/", 0), 0u);
     EXPECT_EQ(home_link_table()[3].url.rfind("https://support.drovanix.com/", 0), 0u);

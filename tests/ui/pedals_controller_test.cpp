@@ -41,8 +41,7 @@ TEST(PedalsController, ChannelReportsCarryEachChannelsLayout) {
     PedalsConfig c = pedals_config_default();
     c.throttle.top_dz = 3;
     c.throttle.bottom_dz = 97;
-    EXPECT_EQ(throttle_report(c.throttle),
-              padded({0x03, 0x01, 0x03, 0x61, 0x14, 0x00, 0x14, 0x28, 0x3C, 0x50, 0x64}));
+    EXPECT_EQ(throttle_report(c.throttle), padded({0x03, 0x01, 0x03, 0x61, 0x14, 0x00, 0x14, 0x28, 0x3C, 0x50, 0x64}));
     // The brake has no top dead zone in its report, and its force in 1/300 kg.
     EXPECT_EQ(brake_report(c.brake), padded({0x03, 0x02, 0x05, 0x14, 0x00, 0x14, 0x28, 0x3C, 0x50, 0x64, 0x50, 0x46}));
     c.clutch.max_force = 90;  // never sent for the clutch
@@ -283,8 +282,7 @@ TEST(PedalsController, AFailedSaveKeepsBothNamesAndSaysWhy) {
     h.config.edited_profile_name = DEFAULT_PROFILE_NAME;
     ::testing::internal::CaptureStderr();
     h.frame([](PedalsConfig&, PageActions& a) { a.save = true; });
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Failed to save profile: Cannot overwrite Default Profile\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to save profile: Cannot overwrite Default Profile\n");
     EXPECT_EQ(h.config.active_profile_name, "Race");
     EXPECT_EQ(h.config.edited_profile_name, DEFAULT_PROFILE_NAME);
 

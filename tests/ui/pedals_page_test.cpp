@@ -236,9 +236,9 @@ TEST(PedalsPage, TheDeadZoneHandleNearerThePointerFollowsItWithinItsLimit) {
         float want_lower, want_upper;
     };
     const Step steps[] = {
-        {20, 80, 200, 45, 80},   // exactly halfway: the lower handle, limited to 45
-        {20, 80, 140, 20, 80},   // 20 is nearer: the lower handle takes the pointer's value
-        {20, 80, 201, 20, 55},   // nearer the upper one: it takes 51, limited to 55
+        {20, 80, 200, 45, 80},  // exactly halfway: the lower handle, limited to 45
+        {20, 80, 140, 20, 80},  // 20 is nearer: the lower handle takes the pointer's value
+        {20, 80, 201, 20, 55},  // nearer the upper one: it takes 51, limited to 55
         {20, 80, 290, 20, 95},
         {60, -20, 102, 60, 55},  // a top dead zone of 120 puts the upper handle left of the track
         {5, 95, 50, 0, 95},      // left of the track: the range's start

@@ -49,8 +49,8 @@ struct PageFixture {
         ImGui::SetNextWindowPos(ImVec2(130, 0));
         ImGui::SetNextWindowSize(ImVec2(1250, 780));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-        ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                             ImGuiWindowFlags_NoSavedSettings);
+        ImGui::Begin("central", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleVar();
         draw_settings_page(settings, config_dir);
         ImGui::End();

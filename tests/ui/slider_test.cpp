@@ -23,9 +23,18 @@ TEST(NumberConversion, SaturatesEveryWay) {
         std::uint32_t out;
     };
     const U32Row u32_rows[] = {
-        {NaN, 0},          {-Inf, 0},         {-1.0, 0},          {-0.5, 0},          {0.0, 0},
-        {0.99, 0},         {12.5, 12},        {16777216.0, 16777216},                   {4294967295.0, 4294967295u},
-        {4294967295.9, 4294967295u},          {4294967296.0, 4294967295u},              {1e20, 4294967295u},
+        {NaN, 0},
+        {-Inf, 0},
+        {-1.0, 0},
+        {-0.5, 0},
+        {0.0, 0},
+        {0.99, 0},
+        {12.5, 12},
+        {16777216.0, 16777216},
+        {4294967295.0, 4294967295u},
+        {4294967295.9, 4294967295u},
+        {4294967296.0, 4294967295u},
+        {1e20, 4294967295u},
         {Inf, 4294967295u},
     };
     for (const U32Row& row : u32_rows) EXPECT_EQ(saturating_u32(row.in), row.out) << row.in;
@@ -35,8 +44,15 @@ TEST(NumberConversion, SaturatesEveryWay) {
         std::int32_t out;
     };
     const I32Row i32_rows[] = {
-        {NaN, 0},   {-0.9, 0},   {12.9, 12},  {-12.9, -12}, {2147483647.5, 2147483647}, {3e9, 2147483647},
-        {-3e9, -2147483647 - 1}, {Inf, 2147483647}, {-Inf, -2147483647 - 1},
+        {NaN, 0},
+        {-0.9, 0},
+        {12.9, 12},
+        {-12.9, -12},
+        {2147483647.5, 2147483647},
+        {3e9, 2147483647},
+        {-3e9, -2147483647 - 1},
+        {Inf, 2147483647},
+        {-Inf, -2147483647 - 1},
     };
     for (const I32Row& row : i32_rows) EXPECT_EQ(saturating_i32(row.in), row.out) << row.in;
 
@@ -121,7 +137,8 @@ TEST(CustomSlider, OutOfRangeValueIsShownAndKeptUntilDragged) {
 
     // The knob stands at the track's end, not at 140 % of its width.
     gui.frame(hosted([&] {
-        const DrawnVertices drawn = vertices_drawn_by([&] { custom_slider(page.value, page.range, "Bottom Deadzone", "%"); });
+        const DrawnVertices drawn =
+            vertices_drawn_by([&] { custom_slider(page.value, page.range, "Bottom Deadzone", "%"); });
         const ImRect group(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         EXPECT_NEAR(drawn.bounds.Max.x, group.Max.x + SLIDER_KNOB_REACH, 1.0f);
     }));

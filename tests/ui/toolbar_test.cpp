@@ -130,7 +130,8 @@ TEST(PageToolbar, DisabledButtonsCannotBeClicked) {
 
     ToolbarCase disconnected{false, true, true, std::nullopt};
     ToolbarFlags flags;
-    for (const ImRect& r : {rects.apply, rects.reset, rects.calibrate}) gui.click(centre(r), toolbar_page(disconnected, flags));
+    for (const ImRect& r : {rects.apply, rects.reset, rects.calibrate})
+        gui.click(centre(r), toolbar_page(disconnected, flags));
     EXPECT_FALSE(flags.apply || flags.reset || flags.calibrate);
 
     ToolbarCase unchanged{true, false, true, std::nullopt};
@@ -260,11 +261,20 @@ TEST(ProfileTable, DisplayNameHidesOnlyButtonBoxSlotPrefixes) {
         const char* button_box;
     };
     const Row rows[] = {
-        {"3-Race", "Race"},         {"255-Default", "Default"}, {"+7-Wet", "Wet"},
-        {"007-Rally", "Rally"},     {"3-", ""},                 {"Race-Setup", "Race-Setup"},
-        {"300-Race", "300-Race"},   {"256-X", "256-X"},         {"-Race", "-Race"},
-        {"+-Race", "+-Race"},       {"++3-Race", "++3-Race"},   {"3a-Race", "3a-Race"},
-        {"Default Profile", "Default Profile"},                 {"1-2-3", "2-3"},
+        {"3-Race", "Race"},
+        {"255-Default", "Default"},
+        {"+7-Wet", "Wet"},
+        {"007-Rally", "Rally"},
+        {"3-", ""},
+        {"Race-Setup", "Race-Setup"},
+        {"300-Race", "300-Race"},
+        {"256-X", "256-X"},
+        {"-Race", "-Race"},
+        {"+-Race", "+-Race"},
+        {"++3-Race", "++3-Race"},
+        {"3a-Race", "3a-Race"},
+        {"Default Profile", "Default Profile"},
+        {"1-2-3", "2-3"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(profile_display_name(row.name, true), row.button_box) << row.name;
@@ -318,17 +328,14 @@ TEST(ProfileTable, NoButtonActsOnABlankName) {
         bool revert, save, remove;
     };
     const Case cases[] = {
-        {"", "", std::nullopt, false, false, false},
-        {"", "", true, false, false, false},
-        {" ", " ", std::nullopt, false, false, false},
-        {"Race", "", std::nullopt, false, true, false},
-        {"Race", "", true, false, true, false},
-        {"", "Race", std::nullopt, true, false, false},
-        {"\xC2\xA0", "Race", true, true, false, false},
-        {"Race", "Race", std::nullopt, false, true, true},
+        {"", "", std::nullopt, false, false, false},    {"", "", true, false, false, false},
+        {" ", " ", std::nullopt, false, false, false},  {"Race", "", std::nullopt, false, true, false},
+        {"Race", "", true, false, true, false},         {"", "Race", std::nullopt, true, false, false},
+        {"\xC2\xA0", "Race", true, true, false, false}, {"Race", "Race", std::nullopt, false, true, true},
     };
     for (const Case& c : cases) {
-        const ProfileButtonStates on = profile_button_states(c.edited, c.current, false, c.override_both, c.override_both);
+        const ProfileButtonStates on =
+            profile_button_states(c.edited, c.current, false, c.override_both, c.override_both);
         EXPECT_EQ(on.revert, c.revert) << "'" << c.edited << "' / '" << c.current << "'";
         EXPECT_EQ(on.save, c.save) << "'" << c.edited << "' / '" << c.current << "'";
         EXPECT_EQ(on.remove, c.remove) << "'" << c.edited << "' / '" << c.current << "'";
@@ -351,8 +358,8 @@ struct TablePage {
     std::function<void()> draw() {
         return hosted([this] {
             show_profile_table(ProfileTableArgs{current, profiles, set_flag_callback(save), set_flag_callback(remove),
-                                                store_string_callback(selected), edited, save_override,
-                                                revert_override, is_default, slot_prefixed});
+                                                store_string_callback(selected), edited, save_override, revert_override,
+                                                is_default, slot_prefixed});
         });
     }
 };

@@ -39,19 +39,21 @@ TEST_F(Connection, PedalSetAnswersIsMatchedAndHandedOver) {
     const WorkerTiming timing = fast_timing();
     WorkerRun& w = start(timing);
     ASSERT_TRUE(LineCapture::wait_for("Successfully connected to Pedals."));
-    ASSERT_TRUE(w.wait_state([](const SharedDeviceState& s) {
-        return s.pedals_status.connected && s.pedals_status.live_levels[5] == 600;
-    }));
+    ASSERT_TRUE(w.wait_state(
+        [](const SharedDeviceState& s) { return s.pedals_status.connected && s.pedals_status.live_levels[5] == 600; }));
 
-    EXPECT_EQ(LineCapture::out(), (Lines{"Found Pedals: 5487:5401", "Read config from Pedals: " + to_debug_string(device),
-                                         "Successfully connected to Pedals."}));
+    EXPECT_EQ(LineCapture::out(),
+              (Lines{"Found Pedals: 5487:5401", "Read config from Pedals: " + to_debug_string(device),
+                     "Successfully connected to Pedals."}));
     EXPECT_EQ(LineCapture::err(), Lines{});
 
     const SharedDeviceState s = w.state();
     ASSERT_TRUE(s.pedals_status.pending_report);
     EXPECT_EQ(*s.pedals_status.pending_report, device);
     EXPECT_EQ(s.pedals_status.pending_profile_name, "Race");
-    EXPECT_EQ(s.pedals_status.name, "P\xC3\xA9" "dales Pro");
+    EXPECT_EQ(s.pedals_status.name,
+              "P\xC3\xA9"
+              "dales Pro");
     EXPECT_EQ(s.pedals_status.live_levels, (std::array<std::uint16_t, 6>{100, 200, 300, 400, 500, 600}));
     EXPECT_TRUE(s.any_connected);
     EXPECT_FALSE(s.handbrake_status.connected);
@@ -68,9 +70,8 @@ TEST_F(Connection, PedalSetAnswersIsMatchedAndHandedOver) {
     ASSERT_TRUE(dialogue_read);
     EXPECT_EQ(dialogue_read->timeout_ms, timing.config_read_timeout.count());
     const auto connected = LineCapture::find("Successfully connected to Pedals.");
-    const auto live_read = first_call("hid_read_timeout", kPedals, [&](const simhid::Call& c) {
-        return c.time > connected->time;
-    });
+    const auto live_read =
+        first_call("hid_read_timeout", kPedals, [&](const simhid::Call& c) { return c.time > connected->time; });
     ASSERT_TRUE(live_read);
     EXPECT_EQ(live_read->timeout_ms, timing.read_timeout.count());
     for (const auto& c : simhid::calls_to("hid_read_timeout")) EXPECT_EQ(c.length, 64u);
@@ -129,13 +130,13 @@ TEST_F(Connection, FailedRequestsAndReadsArePrintedAndTheDevicesStayOpen) {
     ASSERT_TRUE(w.wait_state([](const SharedDeviceState& s) {
         return s.pedals_status.connected && s.handbrake_status.connected && s.button_box_status.connected;
     }));
-    EXPECT_EQ(LineCapture::err(), (Lines{"Failed to read pedal config: hidapi error: pipe broke",
-                                         "Failed to read handbrake config: hidapi error: read broke",
-                                         "Failed to read ButtonBox config: hidapi error: short write (10 of 64 bytes)"}));
-    EXPECT_EQ(LineCapture::out(),
-              (Lines{"Found Pedals: 5487:5401", "Successfully connected to Pedals.", "Found Handbrake: 5479:5402",
-                     "Successfully connected to Handbrake.", "Found ButtonBox: 5487:5402",
-                     "Successfully connected to ButtonBox."}));
+    EXPECT_EQ(LineCapture::err(),
+              (Lines{"Failed to read pedal config: hidapi error: pipe broke",
+                     "Failed to read handbrake config: hidapi error: read broke",
+                     "Failed to read ButtonBox config: hidapi error: short write (10 of 64 bytes)"}));
+    EXPECT_EQ(LineCapture::out(), (Lines{"Found Pedals: 5487:5401", "Successfully connected to Pedals.",
+                                         "Found Handbrake: 5479:5402", "Successfully connected to Handbrake.",
+                                         "Found ButtonBox: 5487:5402", "Successfully connected to ButtonBox."}));
     const SharedDeviceState s = w.state();
     EXPECT_EQ(s.pedals_status.name, "Drovanix Pedals");
     EXPECT_EQ(s.handbrake_status.name, "Drovanix Handbrake");
@@ -211,9 +212,9 @@ TEST_F(Connection, ButtonBoxSlotSelectsItsProfileAndSyncsTheLeds) {
     WorkerRun& w = start();
     ASSERT_TRUE(w.wait_state([](const SharedDeviceState& s) { return s.button_box_status.live_input == 0xA1B2C3D4; }));
 
-    EXPECT_EQ(LineCapture::out(), (Lines{"Found ButtonBox: 5487:5402", "Read config from ButtonBox: Index 7",
-                                         "Synced LEDs for profile '+7-Eve' to device",
-                                         "Successfully connected to ButtonBox."}));
+    EXPECT_EQ(LineCapture::out(),
+              (Lines{"Found ButtonBox: 5487:5402", "Read config from ButtonBox: Index 7",
+                     "Synced LEDs for profile '+7-Eve' to device", "Successfully connected to ButtonBox."}));
     EXPECT_EQ(LineCapture::err(), Lines{});
     const std::vector<Rgb> scaled = led_colors_from_profile(kEveColors, 50);
     ASSERT_EQ(scaled.size(), 30u);
@@ -242,9 +243,9 @@ TEST_F(Connection, AProfileNameWithControlCharactersIsPrintedEscaped) {
     simhid::respond_to(kButtonBox, kSlotRequestPrefix, slot_response(6));
     WorkerRun& w = start();
     ASSERT_TRUE(LineCapture::wait_for("Successfully connected to ButtonBox."));
-    EXPECT_EQ(LineCapture::out(), (Lines{"Found ButtonBox: 5487:5402", "Read config from ButtonBox: Index 6",
-                                         "Synced LEDs for profile '6-a\\nb' to device",
-                                         "Successfully connected to ButtonBox."}));
+    EXPECT_EQ(LineCapture::out(),
+              (Lines{"Found ButtonBox: 5487:5402", "Read config from ButtonBox: Index 6",
+                     "Synced LEDs for profile '6-a\\nb' to device", "Successfully connected to ButtonBox."}));
     EXPECT_EQ(w.state().button_box_status.pending_profile_name, "6-a\nb") << "only the printed text is escaped";
 }
 
@@ -254,9 +255,9 @@ TEST_F(Connection, Slot255TakesTheBuiltInProfileWithoutReadingTheDirectory) {
     simhid::respond_to(kButtonBox, kSlotRequestPrefix, slot_response(255));
     WorkerRun& w = start();
     ASSERT_TRUE(LineCapture::wait_for("Successfully connected to ButtonBox."));
-    EXPECT_EQ(LineCapture::out(), (Lines{"Found ButtonBox: 5487:5402", "Read config from ButtonBox: Index 255",
-                                         "Synced LEDs for profile '255-Default' to device",
-                                         "Successfully connected to ButtonBox."}));
+    EXPECT_EQ(LineCapture::out(),
+              (Lines{"Found ButtonBox: 5487:5402", "Read config from ButtonBox: Index 255",
+                     "Synced LEDs for profile '255-Default' to device", "Successfully connected to ButtonBox."}));
     const SharedDeviceState s = w.state();
     EXPECT_EQ(s.button_box_status.pending_profile_name, "255-Default");
     EXPECT_EQ(s.button_box_status.profile_index, 255);

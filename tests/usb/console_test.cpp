@@ -47,9 +47,8 @@ TEST(Console, LinesGoToTheirStandardStream) {
 
 TEST(Console, ANameWithALineFeedStaysOnItsLine) {
     set_line_sink(nullptr);
-    const std::string out = captured_fd(1, stdout, [] {
-        out_line(std::string("Synced LEDs for profile '") + "6-a\nb" + "' to device");
-    });
+    const std::string out =
+        captured_fd(1, stdout, [] { out_line(std::string("Synced LEDs for profile '") + "6-a\nb" + "' to device"); });
     EXPECT_EQ(out, "Synced LEDs for profile '6-a\\nb' to device\n");
 }
 
@@ -63,14 +62,16 @@ TEST(Console, ControlCharactersAreEscaped) {
         {"Race 3-Wet", "Race 3-Wet"},
         {"a\nb\rc\td", "a\\nb\\rc\\td"},
         {std::string("nul\0x", 5), "nul\\x00x"},
-        {"\x1b[2Jbell\x07" "del\x7f", "\\x1b[2Jbell\\x07del\\x7f"},
+        {"\x1b[2Jbell\x07"
+         "del\x7f",
+         "\\x1b[2Jbell\\x07del\\x7f"},
         {"next\xc2\x85line\xe2\x80\xa8para\xe2\x80\xa9", "next\\u{85}line\\u{2028}para\\u{2029}"},
         {"csi\xc2\x9b", "csi\\u{9b}"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8f\x81", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8f\x81"},  // text is kept
         {"back\\slash", "back\\slash"},
-        {"bad\xff\xc3", "bad\\xff\\xc3"},              // not UTF-8
-        {"over\xc0\xafl", "over\\xc0\\xafl"},           // an overlong "/"
-        {"sur\xed\xa0\x80", "sur\\xed\\xa0\\x80"},   // a surrogate
+        {"bad\xff\xc3", "bad\\xff\\xc3"},           // not UTF-8
+        {"over\xc0\xafl", "over\\xc0\\xafl"},       // an overlong "/"
+        {"sur\xed\xa0\x80", "sur\\xed\\xa0\\x80"},  // a surrogate
     };
     for (const Escape& c : cases) EXPECT_EQ(escape_control_characters(c.text), c.printed) << c.printed;
 }

@@ -13,8 +13,8 @@ namespace {
 
 // A full pedal set response: throttle 1 2 3 / 10..15, brake 4 5 / 20..25, force raw, clutch 6 7 8 / 30..35.
 std::vector<std::uint8_t> pedals_response(std::uint8_t force_lo, std::uint8_t force_hi, std::size_t length = 64) {
-    auto bytes = hex_bytes(
-        "02 01 02 03 0A 0B 0C 0D 0E 0F 04 05 14 15 16 17 18 19 00 00 06 07 08 1E 1F 20 21 22 23 EE EE");
+    auto bytes =
+        hex_bytes("02 01 02 03 0A 0B 0C 0D 0E 0F 04 05 14 15 16 17 18 19 00 00 06 07 08 1E 1F 20 21 22 23 EE EE");
     bytes[18] = force_lo;
     bytes[19] = force_hi;
     bytes.resize(length, 0xAB);

@@ -23,12 +23,28 @@ TEST(HexToRgb, ReadsSixOrEightDigitsAndNeverFails) {
         Rgb rgb;
     };
     const Case cases[] = {
-        {"#FF00FF00", {0, 255, 0}},    {"##1a2B3c", {26, 43, 60}},   {"#12345", {0, 0, 0}},
-        {"#GG8000", {0, 128, 0}},      {"#FFZZ8040", {0, 128, 64}},  {"112233", {17, 34, 51}},
-        {"#112233", {17, 34, 51}},     {"##112233", {17, 34, 51}},   {"#+F+a+0", {15, 10, 0}},
-        {"#-1+-0102", {0, 1, 2}},      {"", {0, 0, 0}},              {"###", {0, 0, 0}},
-        {"#1122334455", {0, 0, 0}},    {"#FF 0 0 1", {0, 0, 0}},     {"#\xC3\xA9" "1234", {0, 18, 52}},
-        {"#1\xC3\xA9" "234", {0, 0, 52}}, {"#0x1234", {0, 18, 52}}, {"#ff0000", {255, 0, 0}},
+        {"#FF00FF00", {0, 255, 0}},
+        {"##1a2B3c", {26, 43, 60}},
+        {"#12345", {0, 0, 0}},
+        {"#GG8000", {0, 128, 0}},
+        {"#FFZZ8040", {0, 128, 64}},
+        {"112233", {17, 34, 51}},
+        {"#112233", {17, 34, 51}},
+        {"##112233", {17, 34, 51}},
+        {"#+F+a+0", {15, 10, 0}},
+        {"#-1+-0102", {0, 1, 2}},
+        {"", {0, 0, 0}},
+        {"###", {0, 0, 0}},
+        {"#1122334455", {0, 0, 0}},
+        {"#FF 0 0 1", {0, 0, 0}},
+        {"#\xC3\xA9"
+         "1234",
+         {0, 18, 52}},
+        {"#1\xC3\xA9"
+         "234",
+         {0, 0, 52}},
+        {"#0x1234", {0, 18, 52}},
+        {"#ff0000", {255, 0, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(hex_to_rgb(c.text), c.rgb) << c.text;
 }
@@ -40,8 +56,8 @@ TEST(LedColorsFromProfile, ScalesByBrightness) {
         Rgb rgb;
     };
     const Case cases[] = {
-        {100, "#FF112233", {17, 34, 51}}, {50, "#FF112233", {8, 17, 25}},   {50, "#FFFFFF", {127, 127, 127}},
-        {0, "#FFFFFF", {0, 0, 0}},        {200, "#900000", {255, 0, 0}},    {4294967295u, "#010000", {255, 0, 0}},
+        {100, "#FF112233", {17, 34, 51}}, {50, "#FF112233", {8, 17, 25}}, {50, "#FFFFFF", {127, 127, 127}},
+        {0, "#FFFFFF", {0, 0, 0}},        {200, "#900000", {255, 0, 0}},  {4294967295u, "#010000", {255, 0, 0}},
         {33, "#FFFFFF", {84, 84, 84}},    {100, "bogus", {0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -66,8 +82,8 @@ protected:
 };
 
 TEST_F(SlotLookup, FindsTheFileWhosePrefixIsTheSlot) {
-    for (const char* name : {"7.toml", "x7-A.toml", "7-Upper.TOML", "7-Bak.toml.bak", "70-Other.toml",
-                             "007x-Bad.toml", "-7.toml", "+7-Eve.toml", "3-Race.toml"})
+    for (const char* name : {"7.toml", "x7-A.toml", "7-Upper.TOML", "7-Bak.toml.bak", "70-Other.toml", "007x-Bad.toml",
+                             "-7.toml", "+7-Eve.toml", "3-Race.toml"})
         add(name);
     EXPECT_EQ(lookup(7), "+7-Eve");
     EXPECT_EQ(lookup(3), "3-Race");
@@ -76,8 +92,7 @@ TEST_F(SlotLookup, FindsTheFileWhosePrefixIsTheSlot) {
 }
 
 TEST_F(SlotLookup, FilesThatNeverMatchFallBackToDefault) {
-    for (const char* name : {"7.toml", "x7-A.toml", "7-Upper.TOML", "263-Wrap.toml", "7-Dir/inner.toml"})
-        add(name);
+    for (const char* name : {"7.toml", "x7-A.toml", "7-Upper.TOML", "263-Wrap.toml", "7-Dir/inner.toml"}) add(name);
     EXPECT_EQ(lookup(7), "255-Default");
     EXPECT_EQ(LineCapture::out(), std::vector<std::string>{"Unknown Index 7, falling back to Default"});
 }
@@ -139,7 +154,8 @@ TEST_F(ProfileMatching, FirstListedEqualProfileNamesThePedals) {
     pedals("Other", pedals_profile_text(text_of(device.throttle), brake, text_of(device.clutch)));
     EXPECT_EQ(match_device_profile(device, dir_.path()), "Unsaved Profile");
 
-    const std::string same = pedals_profile_text(text_of(device.throttle), text_of(device.brake), text_of(device.clutch));
+    const std::string same =
+        pedals_profile_text(text_of(device.throttle), text_of(device.brake), text_of(device.clutch));
     pedals("Race", same);
     pedals("Rain", "active_profile_name = \"Elsewhere\"\n\n" + same);
     // Race and Rain both equal the device: the first that the store lists wins.
@@ -208,15 +224,18 @@ TEST(ProfileMatchingRace, AFileChangedJustBeforeItIsReadCountsAsItIsThen) {
     };
     const Case cases[] = {
         {"removed", [](const fs::path& f) { fs::remove(f); }, "Unsaved Profile"},
-        {"replaced by a directory", [](const fs::path& f) {
+        {"replaced by a directory",
+         [](const fs::path& f) {
              fs::remove(f);
              fs::create_directory(f);
          },
          "Unsaved Profile"},
-        {"replaced by a FIFO", [](const fs::path& f) {
+        {"replaced by a FIFO",
+         [](const fs::path& f) {
              fs::remove(f);
              ::mkfifo(f.c_str(), 0666);
-         }, "Unsaved Profile"},
+         },
+         "Unsaved Profile"},
         {"cut short", [](const fs::path& f) { write_file(f, "[handbrake]\nmax_force = 5\n"); }, "Unsaved Profile"},
         {"rewritten with the device's values", [](const fs::path& f) { write_file(f, handbrake_profile_text({})); },
          "Listed"},

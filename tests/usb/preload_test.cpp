@@ -111,10 +111,11 @@ TEST(Preload, ReplacesTheSystemHidapiAndLogsWrites) {
 
     std::string expected_read = "/dev/hidraw-p wrote 64 read 31: 02 05";
     for (int i = 2; i < 31; ++i) expected_read += " 00";
-    EXPECT_EQ(output, "init 0\n"
-                      "device /dev/hidraw-p 5487:5401 named\n"
-                      "device /dev/hidraw-b 5487:5402 unnamed\n" +
-                          expected_read + "\nopen failed /dev/hidraw-b\n");
+    EXPECT_EQ(output,
+              "init 0\n"
+              "device /dev/hidraw-p 5487:5401 named\n"
+              "device /dev/hidraw-b 5487:5402 unnamed\n" +
+                  expected_read + "\nopen failed /dev/hidraw-b\n");
 
     // One line per write: time in ms, "write", path, result, bytes.
     const std::string written = read_all(log);

@@ -44,8 +44,8 @@ struct HandbrakeText {
 };
 
 inline std::string handbrake_profile_text(const HandbrakeText& h) {
-    return "[handbrake]\nmax_force = " + std::to_string(h.max_force) + "\nbottom_dz = " +
-           std::to_string(h.bottom_dz) + "\nfilter_level = " + std::to_string(h.filter_level) +
+    return "[handbrake]\nmax_force = " + std::to_string(h.max_force) + "\nbottom_dz = " + std::to_string(h.bottom_dz) +
+           "\nfilter_level = " + std::to_string(h.filter_level) +
            "\noutput_curve_preset = " + std::to_string(h.preset) + "\noutput_curve = " + curve_text(h.curve) +
            "\nbutton_trigger = " + std::to_string(h.button_trigger) + "\n";
 }

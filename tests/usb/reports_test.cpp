@@ -36,9 +36,21 @@ TEST(PedalChannelReport, MatchesTheLayoutOfEachChannel) {
         // 4294967295 × 300 = 1288490188500 = 0x12B_FFFF_FED4: low 16 bits D4 FE.
         {"brake huge force does not overflow", CHANNEL_BRAKE, 0, 0, 0, kLinear, 4294967295u,
          "03 02 00 00 00 14 28 3C 50 64 D4 FE"},
-        {"fields keep their low 8 bits", CHANNEL_THROTTLE, 300, 256, 511, {300, 1000, 40, 60, 80, 100}, std::nullopt,
+        {"fields keep their low 8 bits",
+         CHANNEL_THROTTLE,
+         300,
+         256,
+         511,
+         {300, 1000, 40, 60, 80, 100},
+         std::nullopt,
          "03 01 2C 00 FF 2C E8 28 3C 50 64"},
-        {"only six curve points are sent", CHANNEL_THROTTLE, 1, 2, 3, {10, 20, 30, 40, 50, 60, 70, 80}, std::nullopt,
+        {"only six curve points are sent",
+         CHANNEL_THROTTLE,
+         1,
+         2,
+         3,
+         {10, 20, 30, 40, 50, 60, 70, 80},
+         std::nullopt,
          "03 01 01 02 03 0A 14 1E 28 32 3C"},
         {"short curve moves the brake force", CHANNEL_BRAKE, 0, 5, 20, {10, 90}, 60, "03 02 05 14 0A 5A 50 46"},
         {"empty curve", CHANNEL_BRAKE, 0, 5, 20, {}, 1, "03 02 05 14 2C 01"},
@@ -74,8 +86,8 @@ TEST(HandbrakeReport, PutsTheUnscaledForceAfterTheCurve) {
 TEST(LedReports, SpreadTwentyNineLedsOverThreeBanks) {
     std::vector<Rgb> colors;
     for (std::uint8_t i = 0; i < 30; ++i)
-        colors.push_back({static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(100 + i),
-                          static_cast<std::uint8_t>(200 + i)});
+        colors.push_back(
+            {static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(100 + i), static_cast<std::uint8_t>(200 + i)});
     const auto reports = build_led_reports(colors);
     const std::uint8_t commands[3] = {0x03, 0x04, 0x05};
     const std::size_t first[3] = {0, 10, 20};

@@ -16,7 +16,8 @@
 namespace quarven::testing {
 namespace {
 
-const std::filesystem::path kRulesFile = std::filesystem::path(QUARVEN_SOURCE_DIR) / "udev" / "60-drovanix-quarven.rules";
+const std::filesystem::path kRulesFile =
+    std::filesystem::path(QUARVEN_SOURCE_DIR) / "udev" / "60-drovanix-quarven.rules";
 
 // The rule for one vendor:product pair, with the ids as sysfs shows them (four lower-case
 // hexadecimal digits).
@@ -30,9 +31,9 @@ std::string rule_for(UsbId id) {
 
 TEST(UdevRules, OneUaccessRulePerDeviceIdOfTheWorker) {
     std::vector<std::string> expected;
-    for (const std::span<const UsbId> kind : {std::span<const UsbId>(PEDALS_USB_IDS),
-                                              std::span<const UsbId>(HANDBRAKE_USB_IDS),
-                                              std::span<const UsbId>(BUTTON_BOX_USB_IDS)}) {
+    for (const std::span<const UsbId> kind :
+         {std::span<const UsbId>(PEDALS_USB_IDS), std::span<const UsbId>(HANDBRAKE_USB_IDS),
+          std::span<const UsbId>(BUTTON_BOX_USB_IDS)}) {
         for (const UsbId id : kind) expected.push_back(rule_for(id));
     }
 

@@ -15,7 +15,7 @@ inline const std::string kHandbrake = "/dev/hidraw-handbrake";
 inline const std::string kButtonBox = "/dev/hidraw-buttonbox";
 
 inline simhid::SimDevice pedals_device(std::optional<std::wstring> product = std::nullopt,
-                                        const std::string& path = kPedals) {
+                                       const std::string& path = kPedals) {
     return {path, 0x5487, 0x5401, std::move(product)};
 }
 inline simhid::SimDevice handbrake_device(std::optional<std::wstring> product = std::nullopt) {
@@ -36,9 +36,7 @@ inline PedalsConfigReport sample_pedals() {
     return r;
 }
 
-inline HandBrakeChannelConfig sample_handbrake() {
-    return {45, 6, 19, 0, {0, 15, 35, 55, 80, 100}, 12, {}, {}, {}};
-}
+inline HandBrakeChannelConfig sample_handbrake() { return {45, 6, 19, 0, {0, 15, 35, 55, 80, 100}, 12, {}, {}, {}}; }
 
 // The pedal set's settings response, 64 bytes unless told otherwise.
 inline simhid::Bytes pedals_response(const PedalsConfigReport& r, std::size_t length = 64) {
@@ -92,8 +90,11 @@ inline simhid::Bytes pedals_input(std::array<std::uint16_t, 6> v, std::size_t le
 }
 
 inline simhid::Bytes handbrake_input(bool button, std::uint16_t second, std::uint16_t first) {
-    return {0x01, static_cast<std::uint8_t>(button ? 1 : 0), static_cast<std::uint8_t>(second & 0xFF),
-            static_cast<std::uint8_t>(second >> 8), static_cast<std::uint8_t>(first & 0xFF),
+    return {0x01,
+            static_cast<std::uint8_t>(button ? 1 : 0),
+            static_cast<std::uint8_t>(second & 0xFF),
+            static_cast<std::uint8_t>(second >> 8),
+            static_cast<std::uint8_t>(first & 0xFF),
             static_cast<std::uint8_t>(first >> 8)};
 }
 

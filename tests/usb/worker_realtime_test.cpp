@@ -52,7 +52,7 @@ TEST_F(RealTiming, ProductDelaysThroughTheEntryPoint) {
                                    {7, 8, 22, std::nullopt, 0, {0, 25, 50, 75, 90, 100}}));
     simhid::add_device(pedals_device());
     simhid::respond_to(kPedals, kSettingsRequestPrefix, pedals_response(device), 100ms);
-    simhid::add_device(handbrake_device());  // silent
+    simhid::add_device(handbrake_device());   // silent
     simhid::add_device(button_box_device());  // silent
 
     worker_ = std::make_unique<WorkerRun>(std::filesystem::path(), WorkerTiming{}, true);

@@ -23,9 +23,8 @@ protected:
         simhid::add_device(pedals_device());
         simhid::add_device(handbrake_device());
         WorkerRun& w = start();
-        EXPECT_TRUE(w.wait_state([](const SharedDeviceState& s) {
-            return s.pedals_status.connected && s.handbrake_status.connected;
-        }));
+        EXPECT_TRUE(w.wait_state(
+            [](const SharedDeviceState& s) { return s.pedals_status.connected && s.handbrake_status.connected; }));
         LineCapture::clear();
         return w;
     }
@@ -148,7 +147,8 @@ TEST_F(Worker, FirstSearchWaitsOneIntervalAfterStart) {
     // Later searches start at least one interval after the previous one ended.
     ASSERT_TRUE(simhid::wait_until([] { return simhid::calls_to("hid_enumerate").size() >= 5; }));
     const auto later = simhid::calls_to("hid_enumerate");
-    for (std::size_t i = 3; i < later.size(); ++i) EXPECT_GE(later[i].time - later[i - 1].end, timing.discovery_interval);
+    for (std::size_t i = 3; i < later.size(); ++i)
+        EXPECT_GE(later[i].time - later[i - 1].end, timing.discovery_interval);
 }
 
 TEST_F(Worker, UnopenableDeviceIsReportedAtEverySearchAndTheWalkGoesOn) {
@@ -229,9 +229,9 @@ TEST_F(Worker, UnpluggedPedalsAreClosedAndFoundAgain) {
     EXPECT_EQ(simhid::calls_to("hid_close").size(), 1u);
     SharedDeviceState s = w.state();
     EXPECT_FALSE(s.any_connected);
-    EXPECT_EQ(s.pedals_status.name, "Pedals A");               // kept
-    EXPECT_EQ(s.pedals_status.live_levels[0], 11);             // kept
-    EXPECT_EQ(*s.pedals_status.pending_report, first);         // not taken yet
+    EXPECT_EQ(s.pedals_status.name, "Pedals A");        // kept
+    EXPECT_EQ(s.pedals_status.live_levels[0], 11);      // kept
+    EXPECT_EQ(*s.pedals_status.pending_report, first);  // not taken yet
 
     // Plugged in again: the whole dialogue runs again, and its configuration replaces the one
     // still waiting.
@@ -282,7 +282,8 @@ TEST_F(Worker, HandbrakeReadErrorClosesIt) {
 
 TEST_F(Worker, ConfigAndCalibrationCommandsWriteTheirReports) {
     start_with_pedals_and_handbrake();
-    const Report brake = build_pedal_channel_report(CHANNEL_BRAKE, 0, 5, 20, std::vector<std::uint32_t>{0, 20, 40, 60, 80, 100}, 60);
+    const Report brake =
+        build_pedal_channel_report(CHANNEL_BRAKE, 0, 5, 20, std::vector<std::uint32_t>{0, 20, 40, 60, 80, 100}, 60);
     const Report handbrake = build_handbrake_report(5, 5, 20, std::vector<std::uint32_t>{0, 20, 40, 60, 80, 100}, 5);
     struct Case {
         DeviceCommand command;
@@ -300,8 +301,8 @@ TEST_F(Worker, ConfigAndCalibrationCommandsWriteTheirReports) {
          "Failed to write config to Handbrake: "},
         {StartCalibrationCommand{0}, kPedals, build_start_calibration_report(), "Started calibration on Pedals.",
          "Failed to start calibration on Pedals: "},
-        {StartCalibrationCommand{1}, kHandbrake, build_start_calibration_report(),
-         "Started calibration on Handbrake.", "Failed to start calibration on Handbrake: "},
+        {StartCalibrationCommand{1}, kHandbrake, build_start_calibration_report(), "Started calibration on Handbrake.",
+         "Failed to start calibration on Handbrake: "},
         {StopCalibrationCommand{0}, kPedals, build_stop_calibration_report(), "Stopped calibration on Pedals.",
          "Failed to stop calibration on Pedals: "},
         {StopCalibrationCommand{1}, kHandbrake, build_stop_calibration_report(), "Stopped calibration on Handbrake.",
@@ -345,11 +346,11 @@ TEST_F(Worker, CommandsForOtherOrClosedDevicesAreDroppedSilently) {
     w.send(WriteConfigCommand{3, {0x03, 0x01}});
     w.send(StartCalibrationCommand{3});
     w.send(StopCalibrationCommand{2});
-    w.send(WriteConfigCommand{1, {0x03, 0x02}});   // no handbrake open
+    w.send(WriteConfigCommand{1, {0x03, 0x02}});  // no handbrake open
     w.send(StartCalibrationCommand{1});
-    w.send(SetLedsTransientCommand{{{1, 2, 3}}});   // no button box open
+    w.send(SetLedsTransientCommand{{{1, 2, 3}}});  // no button box open
     w.send(SaveButtonBoxConfigCommand{4, {{1, 2, 3}}});
-    w.send(WriteConfigCommand{0, {0x03, 0x05}});   // a marker that is carried out
+    w.send(WriteConfigCommand{0, {0x03, 0x05}});  // a marker that is carried out
     ASSERT_TRUE(LineCapture::wait_for("Config sent to Pedals successfully."));
     EXPECT_EQ(LineCapture::all().size(), 1u);
     EXPECT_EQ(simhid::calls_to("hid_write").size(), before + 1);
@@ -401,7 +402,8 @@ TEST_F(Worker, SetLedsTransientWritesThreeBanksAndRecordsTheColours) {
     ASSERT_EQ(write_calls(kButtonBox), before + 6);
     EXPECT_EQ(simhid::calls_to("hid_write").back().data, build_led_reports(twenty_nine)[2]);
     // 29 colours are published as they are, through publications with fresh input.
-    ASSERT_TRUE(w.wait_state([&](const SharedDeviceState& s) { return s.button_box_status.led_colors == twenty_nine; }));
+    ASSERT_TRUE(
+        w.wait_state([&](const SharedDeviceState& s) { return s.button_box_status.led_colors == twenty_nine; }));
     const auto reads = simhid::calls_to("hid_read_timeout").size();
     ASSERT_TRUE(simhid::wait_until([&] { return simhid::calls_to("hid_read_timeout").size() > reads + 20; }));
     EXPECT_EQ(w.state().button_box_status.led_colors, twenty_nine);
@@ -421,7 +423,8 @@ TEST_F(Worker, SaveButtonBoxConfigStoresToTheSlot) {
     w.send(SaveButtonBoxConfigCommand{3, colors});
     ASSERT_TRUE(LineCapture::wait_for("ButtonBox Config Saved Successfully."));
     ASSERT_TRUE(w.wait_state([](const SharedDeviceState& s) { return s.button_box_status.profile_index == 3; }));
-    EXPECT_EQ(LineCapture::out(), (Lines{"Saving ButtonBox Config to Index 3...", "ButtonBox Config Saved Successfully."}));
+    EXPECT_EQ(LineCapture::out(),
+              (Lines{"Saving ButtonBox Config to Index 3...", "ButtonBox Config Saved Successfully."}));
     EXPECT_EQ(w.state().button_box_status.led_colors, colors);
 
     std::vector<simhid::Call> writes;
@@ -446,8 +449,8 @@ TEST_F(Worker, SaveStopsAtAFailedLedWrite) {
     w.send(SaveButtonBoxConfigCommand{3, std::vector<Rgb>(29, Rgb{1, 2, 3})});
     w.send(SetLedsTransientCommand{{{4, 5, 6}}});  // handled normally afterwards
     ASSERT_TRUE(LineCapture::wait_for("Updated ButtonBox LEDs (Transient/RAM): [[4, 5, 6]]"));
-    EXPECT_EQ(LineCapture::out(), (Lines{"Saving ButtonBox Config to Index 3...",
-                                         "Updated ButtonBox LEDs (Transient/RAM): [[4, 5, 6]]"}));
+    EXPECT_EQ(LineCapture::out(),
+              (Lines{"Saving ButtonBox Config to Index 3...", "Updated ButtonBox LEDs (Transient/RAM): [[4, 5, 6]]"}));
     EXPECT_EQ(LineCapture::err(), Lines{"Failed to write LED batch during save: hidapi error: bank 2 lost"});
     // Two LED writes of the save (the second failed), then the three of the preview; no store report.
     EXPECT_EQ(write_calls(kButtonBox), before + 5);
@@ -498,7 +501,8 @@ TEST_F(Worker, OnlyEveryFifthPassPublishesWhileADeviceIsOpen) {
     auto seen = std::make_shared<std::vector<std::uint16_t>>();
     SharedState state = w.shared();
     simhid::set_call_observer([seen, state](const simhid::Call& call) {
-        if (call.function == "hid_read_timeout" && call.result == 15) seen->push_back(state->read()->pedals_status.live_levels[0]);
+        if (call.function == "hid_read_timeout" && call.result == 15)
+            seen->push_back(state->read()->pedals_status.live_levels[0]);
     });
     for (std::uint16_t v = 1; v <= 60; ++v) simhid::queue_input(kPedals, pedals_input({v, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(simhid::wait_until([] {
@@ -551,9 +555,8 @@ TEST_F(Worker, OpenDeviceWithoutInputIsConnectedAndKeepsItsValues) {
     simhid::add_device(pedals_device(std::wstring(L"Quiet")));
     simhid::add_device(handbrake_device());
     WorkerRun& w = start();
-    ASSERT_TRUE(w.wait_state([](const SharedDeviceState& s) {
-        return s.pedals_status.connected && s.handbrake_status.connected;
-    }));
+    ASSERT_TRUE(w.wait_state(
+        [](const SharedDeviceState& s) { return s.pedals_status.connected && s.handbrake_status.connected; }));
     {
         auto guard = w.shared()->write();
         guard->pedals_status.live_levels = {7, 7, 7, 7, 7, 7};

@@ -177,8 +177,7 @@ void draw_led(ImDrawList* dl, const LedGeometry& g, const Rgb& color) {
 }
 
 // The outline drawn around LED i for the selection (yellow, 2 px) or the hover look.
-void led_outline(ImDrawList* dl, const LedGeometry& g, const ImRect& frame, std::size_t i, ImU32 col,
-                 float width) {
+void led_outline(ImDrawList* dl, const LedGeometry& g, const ImRect& frame, std::size_t i, ImU32 col, float width) {
     const float x0 = g.center.x, y0 = g.center.y;
     const float hw = g.size.x / 2.0f, hh = g.size.y / 2.0f;
     switch (g.shape) {
@@ -317,8 +316,7 @@ void brightness_slider(ButtonBoxConfig& state, float x, float width) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
     const bool open = ImGui::BeginChild("##led_brightness", size, false,
                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                                            ImGuiWindowFlags_NoBackground |
-                                            ImGuiWindowFlags_AlwaysUseWindowPadding);
+                                            ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysUseWindowPadding);
     ImGui::PopStyleVar();
     if (open) {
         // The slider edits a float copy; the record keeps its value until the slider is dragged.

@@ -84,7 +84,8 @@ void follow_device_profile(ButtonBoxConfig& state, const ButtonBoxStatus& status
     const std::string& reported = *status.pending_profile_name;
     if (state.synced_device_profile && *state.synced_device_profile == reported) return;
 
-    if (status.profile_index && *status.profile_index != BUTTON_BOX_DEFAULT_SLOT && reported == BUTTON_BOX_DEFAULT_STEM) {
+    if (status.profile_index && *status.profile_index != BUTTON_BOX_DEFAULT_SLOT &&
+        reported == BUTTON_BOX_DEFAULT_STEM) {
         // No stored profile for the box's slot: the built-in one is shown, as unapplied.
         load_into(state, profiles_dir, BUTTON_BOX_DEFAULT_STEM);
         state.edited_profile_name = BUTTON_BOX_DEFAULT_STEM;
@@ -92,7 +93,7 @@ void follow_device_profile(ButtonBoxConfig& state, const ButtonBoxStatus& status
         state.device_snapshot->button_box.colors.clear();
         state.unrequested_changes = true;
         out_line("Identified Unknown Profile Index Some(" + std::to_string(*status.profile_index) +
-                          "), forcing Dirty State.");
+                 "), forcing Dirty State.");
     } else {
         // The box shows the stored profile now (the worker sent its colours at connection), so
         // the page takes that profile, dropping edits that never reached the box.
@@ -147,9 +148,8 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     // Automatic apply: only for changes the user asked for. A slot without a profile file, or the
     // built-in slot's profile shown after a Delete, shows unapplied changes, but only an edit of
     // the user's arms the countdown for them.
-    const AutoApplyStep auto_apply =
-        step_auto_apply(unapplied, status.connected, settings, state.auto_apply_deadline, now,
-                        state.unrequested_changes);
+    const AutoApplyStep auto_apply = step_auto_apply(unapplied, status.connected, settings, state.auto_apply_deadline,
+                                                     now, state.unrequested_changes);
     const bool has_changes = target && !(status.profile_index == target && !unapplied);
 
     // The profile table's own rules do not know slot prefixes: the page decides "Save" and
@@ -162,17 +162,16 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     actions.apply = auto_apply.apply_now;
     // The page fits the window only without the style's spacing between its items.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
-    show_device_page(DevicePageView{auto_apply.countdown_seconds, device_name, status.connected, has_changes,
-                                    std::nullopt, state.active_profile_name, std::move(profiles),
-                                    state.edited_profile_name, is_default, usable && (unapplied || changed_name),
-                                    changed_name && edited != UNSAVED_PROFILE_NAME, true},
-                     actions, [&] {
-                         // The editor row, centred in the panel.
-                         const float avail = ImGui::GetContentRegionAvail().x;
-                         ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
-                                              std::max(0.0f, (avail - LED_EDITOR_WIDTH) / 2.0f));
-                         button_box_led_editor(state);
-                     });
+    show_device_page(
+        DevicePageView{auto_apply.countdown_seconds, device_name, status.connected, has_changes, std::nullopt,
+                       state.active_profile_name, std::move(profiles), state.edited_profile_name, is_default,
+                       usable && (unapplied || changed_name), changed_name && edited != UNSAVED_PROFILE_NAME, true},
+        actions, [&] {
+            // The editor row, centred in the panel.
+            const float avail = ImGui::GetContentRegionAvail().x;
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - LED_EDITOR_WIDTH) / 2.0f));
+            button_box_led_editor(state);
+        });
     ImGui::PopStyleVar();
 
     // Reset: the built-in colours and brightness.
@@ -196,8 +195,8 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
             if (send(sender, SaveButtonBoxConfigCommand{*target, leds})) {
                 Result<std::string> text = button_box_config_to_toml(state);
                 if (text) {
-                    Result<std::string> saved = save_profile(profiles_dir, DeviceKind::ButtonBox,
-                                                             state.active_profile_name, text.value());
+                    Result<std::string> saved =
+                        save_profile(profiles_dir, DeviceKind::ButtonBox, state.active_profile_name, text.value());
                     forget_stored_profile_names(DeviceKind::ButtonBox);
                     if (saved) {
                         state.edited_profile_name.reset();
@@ -209,8 +208,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
                 state.unrequested_changes = false;
             }
         } else {
-            print_error_line("Cannot save/apply to profile ",
-                             state.active_profile_name + " (No Valid Target Index)");
+            print_error_line("Cannot save/apply to profile ", state.active_profile_name + " (No Valid Target Index)");
         }
     }
 
@@ -220,8 +218,8 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     // box or deleting a profile never changes its LEDs.
     if (status.connected && leds != status.led_colors) {
         const bool edited_now = !same_for_device(state.button_box, start);
-        const bool resend = state.synced_device_profile && !state.unrequested_changes &&
-                            !only_normalised_colours(state, status, leds);
+        const bool resend =
+            state.synced_device_profile && !state.unrequested_changes && !only_normalised_colours(state, status, leds);
         if (edited_now || resend) send(sender, SetLedsTransientCommand{leds});
     }
 
@@ -291,8 +289,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
         state.auto_apply_deadline.reset();
     } else {
         restart_deadline_after_edit(changed, state.device_snapshot.has_value(),
-                                    !button_box_has_unapplied_changes(state), settings, state.auto_apply_deadline,
-                                    now);
+                                    !button_box_has_unapplied_changes(state), settings, state.auto_apply_deadline, now);
     }
 }
 

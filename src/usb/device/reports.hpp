@@ -75,11 +75,11 @@ Report build_handbrake_report(std::uint32_t button_trigger, std::uint32_t bottom
 std::array<Report, 3> build_led_reports(std::span<const Rgb> colors);
 
 // The fixed reports.
-Report build_commit_report();             // 53 bytes: 03 05, sent after the configuration reports
-Report build_settings_request();          // 64 bytes: 03 04
-Report build_slot_request();              // 64 bytes: 03 01 52
-Report build_start_calibration_report();  // 64 bytes: 03 07 07
-Report build_stop_calibration_report();   // 64 bytes: 03 05
+Report build_commit_report();                          // 53 bytes: 03 05, sent after the configuration reports
+Report build_settings_request();                       // 64 bytes: 03 04
+Report build_slot_request();                           // 64 bytes: 03 01 52
+Report build_start_calibration_report();               // 64 bytes: 03 07 07
+Report build_stop_calibration_report();                // 64 bytes: 03 05
 Report build_store_to_slot_report(std::uint8_t slot);  // 64 bytes: 03 02 53 slot
 
 }  // namespace quarven

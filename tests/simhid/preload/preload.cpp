@@ -25,8 +25,7 @@ simhid::Clock::time_point g_loaded;
 
 void log_call(const simhid::Call& call) {
     if (!g_log) return;
-    const long long ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(call.time - g_loaded).count();
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(call.time - g_loaded).count();
     std::string line = std::to_string(ms) + " ";
     if (call.unexpected) {
         line += "unexpected " + call.function;
