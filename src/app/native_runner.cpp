@@ -16,7 +16,7 @@
 #include "app/fonts.hpp"
 #include "app/frame_pacing.hpp"
 #include "app/images.hpp"
-#include "app/key_latch.hpp"
+#include "app/key_queue.hpp"
 #include "app/theme.hpp"
 
 namespace quarven {
@@ -138,12 +138,12 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
     bool running = true;
     bool first_frame = true;
     const Uint32 window_id = SDL_GetWindowID(window);
-    KeyLatch key_latch;  // a key tapped between two frames is still seen
+    KeyQueue keys;  // every key press gets its own frame
     while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
-            key_latch.note(event);
+            keys.note(event, io);
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
                 event.window.windowID == window_id) {
@@ -154,12 +154,11 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
-        key_latch.hold(io);
+        keys.next_frame(io);
         ImGui::NewFrame();
         Frame frame;
         app->update(context, frame);
         ImGui::Render();
-        key_latch.release(io);
 
         int fb_w = 0, fb_h = 0;
         SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);

@@ -19,7 +19,7 @@
 
 #include "app/calibration_open.hpp"
 #include "app/fonts.hpp"
-#include "app/key_latch.hpp"
+#include "app/key_queue.hpp"
 #include "app/theme.hpp"
 #include "pages/calibration.hpp"
 #include "shell_test_support.hpp"
@@ -210,10 +210,10 @@ TEST_F(CalibrationDialog, SizeAndPlaceDoNotFollowTheLiveValues) {
 }
 
 TEST_F(CalibrationDialog, AnEscapeTappedBetweenTwoFramesClosesTheDialog) {
-    // Events go through ImGui's SDL backend, which maps Escape to its scan code, and the latch.
+    // Events go through ImGui's SDL backend, which maps Escape to its scan code, and the key queue.
     ImGuiIO& io = ImGui::GetIO();
     io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
-    KeyLatch latch;
+    KeyQueue keys;
     const auto send = [&](Uint32 type) {
         SDL_Event event{};
         event.type = type;
@@ -221,12 +221,11 @@ TEST_F(CalibrationDialog, AnEscapeTappedBetweenTwoFramesClosesTheDialog) {
         event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
         event.key.keysym.sym = SDLK_ESCAPE;
         ImGui_ImplSDL2_ProcessEvent(&event);
-        latch.note(event);
+        keys.note(event, io);
     };
     const auto frame = [&] {
-        latch.hold(io);
+        keys.next_frame(io);
         shell.frame();
-        latch.release(io);
     };
 
     open(0);
