@@ -25,6 +25,7 @@
 #include "app/images.hpp"
 #include "app/native_runner.hpp"
 #include "config/paths.hpp"
+#include "usb/console.hpp"
 #include "usb/device_state.hpp"
 #include "usb/worker.hpp"
 
@@ -135,7 +136,7 @@ int main() {
         worker =
             std::thread(device_worker_entry, std::move(channel.receiver), std::move(worker_state), paths.profiles_dir);
     } catch (const std::system_error& e) {
-        std::fprintf(stderr, "Failed to spawn the device worker thread: %s\n", e.what());
+        err_line(std::string("Failed to spawn the device worker thread: ") + e.what());
         end_process(1);
     }
 
@@ -151,7 +152,7 @@ int main() {
         RgbaImage icon;
         const char* reason = nullptr;
         if (!decode_rgba(icon_bytes.data(), icon_bytes.size(), icon, &reason)) {
-            std::fprintf(stderr, "Failed to open icon path: %s\n", reason != nullptr ? reason : "unknown error");
+            err_line(std::string("Failed to open icon path: ") + (reason != nullptr ? reason : "unknown error"));
             end_process(1);
         }
         options.icon = std::move(icon);
@@ -165,7 +166,8 @@ int main() {
     worker.detach();
     channel.sender.reset();
     if (!result.ok()) {
-        std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+        // SDL's reason may echo what the user set (an unknown SDL_VIDEODRIVER, line feeds and all).
+        err_line("Error: " + result.error());
         end_process(1);
     }
     end_process(0);
