@@ -1,9 +1,10 @@
-// The frame cap of the window loop, on a simulated clock: whatever the buffer swap does, frames
-// come at most 60 times a second, and a swap that waits for a 60 Hz display is not slowed down.
+// The frame cap of the window loop, on a simulated clock: whatever the buffer swap does, a frame
+// that ends more than half a millisecond sooner than 1/60 s after the previous one sleeps to the
+// 1/60 s, one within that half millisecond is on time and goes on at once, and a swap that waits
+// for a display refreshing at or near 60 Hz is never slowed down.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -50,23 +51,55 @@ Frames run_frames(const Swap& swap, int frames, Duration drawing) {
     return run;
 }
 
-// Each frame lasts as long as its drawing and swap took, and never less than 1/60 s: a swap
-// that stops waiting after 100 frames leaves the loop at 60 frames a second, not thousands.
-TEST(FramePacing, NoFrameEndsSoonerThanASixtiethOfASecondAfterThePrevious) {
+// Each frame lasts as long as its drawing and swap took when that is at most half a millisecond
+// short of 1/60 s; a shorter frame is stretched to 1/60 s. A swap that stops waiting after 100
+// frames leaves the loop at 60 frames a second, not thousands.
+TEST(FramePacing, AFrameMoreThanTheToleranceShortOfASixtiethIsStretchedToIt) {
     const Swap swaps[] = {
         {"waits for a 60 Hz display, then stops waiting after 100 frames", 16'700us, 100, 50us},
         {"never waits", 0us, 0, 0us},
         {"waits for a 144 Hz display", 6'944us, 1000, 6'944us},
+        {"waits 16.3 ms: within the tolerance", 16'000us, 1000, 16'000us},
+        {"waits exactly the tolerance short of 1/60 s", 15'867us, 1000, 15'867us},
+        {"waits one microsecond longer than the tolerance short of 1/60 s", 15'866us, 1000, 15'866us},
     };
     const Duration drawing = 300us;
+    // The boundary cases above: 16.667 ms less 0.5 ms is 300 us of drawing and 15.867 ms of swap.
+    ASSERT_EQ(MIN_FRAME_PERIOD, 16'667us);
+    ASSERT_EQ(FRAME_PERIOD_TOLERANCE, 500us);
     for (const Swap& swap : swaps) {
         SCOPED_TRACE(swap.name);
         const Frames run = run_frames(swap, 600, drawing);
         for (std::size_t i = 0; i < run.frame_lengths.size(); ++i) {
             const int frame = static_cast<int>(i) + 1;
             const Duration work = drawing + (frame < swap.waiting_frames ? swap.waiting : swap.later);
-            ASSERT_EQ(run.frame_lengths[i], std::max(work, MIN_FRAME_PERIOD)) << "frame " << frame;
+            const Duration expected = work < MIN_FRAME_PERIOD - FRAME_PERIOD_TOLERANCE ? MIN_FRAME_PERIOD : work;
+            ASSERT_EQ(run.frame_lengths[i], expected) << "frame " << frame;
         }
+    }
+}
+
+// Where the next frame may begin, for a frame ending at a given time after an on-time frame.
+TEST(FramePacing, OnlyAFrameEndingMoreThanTheToleranceEarlySleeps) {
+    const struct {
+        const char* name;
+        Duration after_previous;
+        bool sleeps;  // to one period after the previous frame, or not at all
+    } cases[] = {
+        {"2 ms early", MIN_FRAME_PERIOD - 2ms, true},
+        {"one clock tick more than the tolerance early", MIN_FRAME_PERIOD - FRAME_PERIOD_TOLERANCE - Duration(1), true},
+        {"exactly the tolerance early", MIN_FRAME_PERIOD - FRAME_PERIOD_TOLERANCE, false},
+        {"0.2 ms early", MIN_FRAME_PERIOD - 200us, false},
+        {"on the period", MIN_FRAME_PERIOD, false},
+        {"1 ms late", MIN_FRAME_PERIOD + 1ms, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacer pacer;
+        const FrameClock::time_point previous = FrameClock::time_point{} + 1s;
+        ASSERT_EQ(pacer.frame_ended(previous), previous);
+        const FrameClock::time_point now = previous + c.after_previous;
+        EXPECT_EQ(pacer.frame_ended(now), c.sleeps ? previous + MIN_FRAME_PERIOD : now);
     }
 }
 
