@@ -1,6 +1,7 @@
 #pragma once
-// Frame pacing of the window loop: a frame that ends sooner than 1/60 s after the previous one
-// sleeps the rest, whatever the buffer swap did. A swap that waits for the display keeps the
+// Frame pacing of the window loop: a frame that ends more than FRAME_PERIOD_TOLERANCE sooner
+// than 1/60 s after the previous frame's slot (see FramePacer::frame_ended) sleeps until then,
+// whatever the buffer swap did. A swap that waits for the display keeps the
 // frames at its refresh by itself (nothing is left to sleep at 60 Hz); one that does not wait,
 // or stops waiting later (a minimised or hidden window under some compositors and drivers),
 // would otherwise let the loop spin at thousands of frames a second.
@@ -23,9 +24,12 @@ public:
                         FrameClock::duration tolerance = FRAME_PERIOD_TOLERANCE)
         : period_(period), tolerance_(tolerance) {}
 
-    // A frame ended at `now` (after its swap). Returns when the next frame may begin: one
-    // period after the previous frame ended, or `now` when the frame is on time already (within
-    // the tolerance) or late (a slow frame is not made up for by shorter ones).
+    // A frame ended at `now` (after its swap). Returns this frame's slot, the time the next frame
+    // may begin. The previous frame's slot is the time that frame ended, or, when it ended early,
+    // the time it was given to sleep until (not when its sleep really ended). If `now` is more
+    // than the tolerance before one period after that slot, the result is one period after it.
+    // Otherwise (on time within the tolerance, late, or the first frame) it is `now`: a slow
+    // frame is not made up for by shorter ones.
     FrameClock::time_point frame_ended(FrameClock::time_point now) {
         const bool early = previous_ != FrameClock::time_point::min() && now < previous_ + period_ - tolerance_;
         previous_ = early ? previous_ + period_ : now;
@@ -35,7 +39,7 @@ public:
 private:
     FrameClock::duration period_;
     FrameClock::duration tolerance_;
-    FrameClock::time_point previous_ = FrameClock::time_point::min();  // no frame yet
+    FrameClock::time_point previous_ = FrameClock::time_point::min();  // the previous frame's slot; min(): none yet
 };
 
 // The end of every frame: the swap, then a sleep for whatever the pacer says is left. The window

@@ -168,12 +168,18 @@ struct SharedDeviceState {
 
 // A value behind a reader-writer lock. Never take the lock again while holding it.
 //
-// A write hold that ends because an exception leaves its scope (a worker step that failed half
-// way, caught further out) marks the lock as failed: the value may be half written. Every later
-// guard, read or write, reports it through `holder_failed()`, and callers that move values out
-// skip that work. The mark never clears: the one writer that could put the value right again is
-// the device worker, and it has ended when an exception got that far. Readers that only show
-// the value may go on using it.
+// A write hold whose scope an exception leaves marks the lock as failed: the value may be half
+// written. Every later guard, read or write, reports it through `holder_failed()`; callers that
+// move values out skip that work, and readers that only show the value may go on using it. The
+// mark never clears.
+//
+// Who sets it: any thread whose write guard is destroyed while an exception unwinds through it.
+// The write holds belong to the device worker (connection sequences, LED commands, publication)
+// and to the frame update (taking in what the worker read from a newly connected device). Only
+// the worker's exceptions are caught further out, by its thread entry, which then ends the
+// worker; so in practice the worker alone sets the mark, and once it has, nothing is left that
+// could put the value right again. An exception in the frame update is caught nowhere: it ends
+// the process (std::terminate), and no later guard is left to see the mark.
 template <typename T>
 class RwShared {
 public:
