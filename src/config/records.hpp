@@ -101,8 +101,9 @@ struct PedalsConfig {
     std::optional<std::string> edited_profile_name;
     std::optional<Instant> auto_apply_deadline;
     SnapshotBox<PedalsConfig> device_snapshot;
-    // The channels differ from the device only because a Delete loaded the built-in profile:
-    // shown as unapplied, but not applied automatically until the user changes them or applies.
+    // The channels differ from the device only because a Delete loaded the built-in profile, not
+    // because the user requested it: shown as unapplied, but not applied automatically until
+    // the user changes them, resets, selects or applies.
     bool unrequested_changes = false;
 
     bool operator==(const PedalsConfig&) const = default;
@@ -115,8 +116,9 @@ struct HandBrakeConfig {
     std::optional<std::string> edited_profile_name;
     std::optional<Instant> auto_apply_deadline;
     SnapshotBox<HandBrakeConfig> device_snapshot;
-    // The channels differ from the device only because a Delete loaded the built-in profile:
-    // shown as unapplied, but not applied automatically until the user changes them or applies.
+    // The channel differs from the device only because a Delete loaded the built-in profile, not
+    // because the user requested it: shown as unapplied, but not applied automatically until
+    // the user changes it, resets, selects or applies.
     bool unrequested_changes = false;
 
     bool operator==(const HandBrakeConfig&) const = default;
@@ -140,7 +142,7 @@ struct ButtonBoxConfig {
     bool all_leds_selected = false;
     Rgb picker_color{0, 0, 0};
     std::optional<Instant> auto_apply_deadline;
-    // What the page shows differs from the box without the user having asked for it (the
+    // What the page shows differs from the box without the user having requested it (the
     // built-in slot's profile after a Delete, a slot without a profile file): it is neither
     // previewed on the box nor applied automatically until the user edits, resets, picks or
     // applies.

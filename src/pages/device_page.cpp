@@ -40,12 +40,12 @@ std::string device_display_name(bool connected, const std::string& name) {
 }
 
 AutoApplyStep step_auto_apply(bool differs, bool connected, const SettingsConfig& settings,
-                              std::optional<Instant>& deadline, Instant now, bool held) {
+                              std::optional<Instant>& deadline, Instant now, bool unrequested_changes) {
     AutoApplyStep step;
-    if (!differs || held) deadline.reset();
+    if (!differs || unrequested_changes) deadline.reset();
     if (!differs) return step;
     step.has_changes = true;
-    if (held || !settings.auto_apply) return step;
+    if (unrequested_changes || !settings.auto_apply) return step;
     if (!deadline) deadline = deadline_after(now, settings.auto_apply_interval);
     if (now >= *deadline) {
         // Nothing is applied to a device that is not there; the deadline waits for it.

@@ -48,6 +48,9 @@ struct PageActions {
     bool save = false;
     bool remove = false;                  // "Delete"
     std::optional<std::string> selected;  // a profile picked in the drop-down
+
+    // Reset, Select or Apply: what the page shows afterwards is what the user requested.
+    bool requests_shown_values() const { return reset || apply || selected.has_value(); }
 };
 
 // Unapplied changes and the automatic apply, decided before the toolbar is drawn.
@@ -62,10 +65,10 @@ struct AutoApplyStep {
 // deadline is set `interval` seconds ahead; a passed deadline applies and is cleared, but only
 // while the device is connected (otherwise it waits, and fires once the device is back);
 // a future one gives the countdown (whole seconds left plus one) and a repaint request.
-// `held`: the differences are not the user's request (see `unrequested_changes`): they show,
-// but no deadline is kept or set.
+// `unrequested_changes`: the user did not request the differences (the record's flag of that
+// name): they show, but no deadline is kept or set.
 AutoApplyStep step_auto_apply(bool differs, bool connected, const SettingsConfig& settings,
-                              std::optional<Instant>& deadline, Instant now, bool held = false);
+                              std::optional<Instant>& deadline, Instant now, bool unrequested_changes = false);
 
 // After the frame's edits and actions: every change of the channels restarts the countdown
 // while they differ from the device, and clears it when they match again (or there is nothing
@@ -206,15 +209,16 @@ bool delete_active_profile(Record& config, const std::filesystem::path& profiles
 // What the user did in a frame besides editing the channels, as far as automatic apply is
 // concerned.
 struct FrameRequests {
-    bool asked = false;    // Reset, Select or Apply: what the page now shows is what the user wants
-    bool deleted = false;  // the active profile was deleted and the built-in one loaded
+    bool requested = false;  // Reset, Select or Apply: what the page shows is what the user requested
+    bool deleted = false;    // the active profile was deleted and the built-in one loaded: unrequested
 };
 
 // The last steps of a frame in which the channels may have changed: an edit of the built-in
 // profile, whose name the name field still shows, names it "Unsaved Profile"; and the countdown
 // restarts (or stops, when the channels match the device again). A frame that deleted the
-// profile stops the countdown instead, and nothing is applied by itself until the user edits
-// the channels, resets, selects or applies.
+// profile leaves unrequested changes: it stops the countdown instead, and nothing is applied
+// automatically until the user requests values again (an edit of the channels, Reset, Select or
+// Apply).
 template <typename Record>
 void after_channel_changes(Record& config, bool channels_changed, FrameRequests requests,
                            const SettingsConfig& settings, Instant now) {
@@ -224,7 +228,7 @@ void after_channel_changes(Record& config, bool channels_changed, FrameRequests 
     }
     if (requests.deleted) {
         config.unrequested_changes = true;
-    } else if (channels_changed || requests.asked) {
+    } else if (channels_changed || requests.requested) {
         config.unrequested_changes = false;
     }
     if (config.unrequested_changes) {

@@ -67,7 +67,7 @@ void finish_handbrake_frame(HandBrakeConfig& config, const HandbrakeFrame& frame
                             const SettingsConfig& settings, const std::filesystem::path& profiles_dir,
                             const CommandSender& sender, Instant now) {
     if (frame.auto_apply.apply_now) actions.apply = true;
-    const bool asked = actions.reset || actions.apply || actions.selected.has_value();
+    const bool requested = actions.requests_shown_values();
 
     if (actions.reset) {
         // The default channel, compared against what the handbrake still holds.
@@ -88,8 +88,8 @@ void finish_handbrake_frame(HandBrakeConfig& config, const HandbrakeFrame& frame
     if (actions.save) save_edited_profile(config, profiles_dir);
     const bool deleted = actions.remove && delete_active_profile(config, profiles_dir);
 
-    after_channel_changes(config, !same_stored_fields(config.handbrake, frame.handbrake), {asked, deleted}, settings,
-                          now);
+    after_channel_changes(config, !same_stored_fields(config.handbrake, frame.handbrake), {requested, deleted},
+                          settings, now);
 }
 
 }  // namespace quarven

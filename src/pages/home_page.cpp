@@ -10,6 +10,7 @@
 
 #include "app/fonts.hpp"
 #include "app/images.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace quarven {
 
@@ -41,9 +42,11 @@ UrlOpener& url_opener() {
 
 ImRect rect_at(ImVec2 min, ImVec2 size) { return ImRect(min, ImVec2(min.x + size.x, min.y + size.y)); }
 
-// Fill white (dark visuals) or black (light) at alpha 30, a 1 px outline, corner radius 10.
-void draw_frame(const ImRect& r, ImU32 outline) {
+// Fill white (dark visuals) or black (light) at alpha 30, a 1 px outline, corner radius 10. The
+// frames' heights are fractional: they are painted on whole pixels, so that the outline is crisp.
+void draw_frame(const ImRect& frame, ImU32 outline) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImRect r = on_pixels(frame);
     const ImU32 fill = visuals_dark() ? IM_COL32(255, 255, 255, 30) : IM_COL32(0, 0, 0, 30);
     draw->AddRectFilled(r.Min, r.Max, fill, CORNER_RADIUS);
     draw->AddRect(r.Min, r.Max, outline, CORNER_RADIUS, 0, FRAME_STROKE);

@@ -92,7 +92,7 @@ void finish_pedals_frame(PedalsConfig& config, const PedalsFrame& frame, PageAct
                          const SettingsConfig& settings, const std::filesystem::path& profiles_dir,
                          const CommandSender& sender, Instant now) {
     if (frame.auto_apply.apply_now) actions.apply = true;
-    const bool asked = actions.reset || actions.apply || actions.selected.has_value();
+    const bool requested = actions.requests_shown_values();
 
     if (actions.reset) {
         // The built-in defaults, compared against what the pedal set still holds.
@@ -111,7 +111,7 @@ void finish_pedals_frame(PedalsConfig& config, const PedalsFrame& frame, PageAct
     if (actions.save) save_edited_profile(config, profiles_dir);
     const bool deleted = actions.remove && delete_active_profile(config, profiles_dir);
 
-    after_channel_changes(config, channels_changed(config, frame), {asked, deleted}, settings, now);
+    after_channel_changes(config, channels_changed(config, frame), {requested, deleted}, settings, now);
 }
 
 }  // namespace quarven

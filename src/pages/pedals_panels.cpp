@@ -27,10 +27,9 @@ constexpr float PRESET_THUMBNAIL_SIZE = THUMBNAIL_SIZE;
 constexpr float PRESET_THUMBNAIL_GAP = 4.0f;
 constexpr float TRACK_HALF_HEIGHT = 3.0f;
 constexpr float TRACK_ROUNDING = 3.0f;
-constexpr float HANDLE_RADIUS = 8.0f;
-constexpr float HANDLE_OUTLINE_WIDTH = 2.0f;
-// How far a handle reaches from its centre, outline included.
-constexpr float HANDLE_REACH = HANDLE_RADIUS + HANDLE_OUTLINE_WIDTH * 0.5f;
+// The dead-zone range's handles are the size of the slider's knob.
+constexpr float HANDLE_RADIUS = SLIDER_KNOB_RADIUS;
+constexpr float HANDLE_OUTLINE_WIDTH = SLIDER_KNOB_RING_WIDTH;
 
 // "N%" for a figure of the dead-zone header: a whole number, fraction dropped, saturating.
 std::string percent_text(double value) { return std::to_string(saturating_i32(value)) + "%"; }
@@ -317,10 +316,9 @@ void deadzone_range_slider(std::string_view label, float& lower, float& upper, f
     {
         // Drag area. A handle at either end reaches beyond it: it is drawn there whole (the window's
         // inner margin would clip it) and pressed there too.
-        const SideClipMargin handle_room(HANDLE_REACH + 2.0f);
-        const ImVec2 handle_press_margin(HANDLE_REACH, std::max(0.0f, HANDLE_REACH - DEADZONE_DRAG_HEIGHT * 0.5f));
-        const Interaction area =
-            interact(ImGui::GetID("drag"), ImVec2(width, DEADZONE_DRAG_HEIGHT), Sense::Drag, handle_press_margin);
+        const KnobRoom handle_room(DEADZONE_DRAG_HEIGHT);
+        const Interaction area = interact(ImGui::GetID("drag"), ImVec2(width, DEADZONE_DRAG_HEIGHT), Sense::Drag,
+                                          handle_room.press_margin());
         const ImRect& a = area.rect;
         const float span = range_max - range_min;
         auto x_unclamped = [&](float v) { return a.Min.x + (a.Max.x - a.Min.x) * ((v - range_min) / span); };

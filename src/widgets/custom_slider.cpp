@@ -9,6 +9,10 @@
 
 namespace quarven {
 
+KnobRoom::KnobRoom(float drag_height)
+    : clip_(SLIDER_KNOB_REACH + 2.0f),
+      press_margin_(SLIDER_KNOB_REACH, std::max(0.0f, SLIDER_KNOB_REACH - drag_height * 0.5f)) {}
+
 std::string slider_value_text(float value, std::string_view suffix) {
     std::string text = std::to_string(saturating_i32(static_cast<double>(value)));
     text += suffix;
@@ -44,11 +48,9 @@ void custom_slider(float& value, SliderRange range, std::string_view label, std:
     {
         // The knob at either end reaches beyond the drag area: it is drawn there whole (the window's
         // inner margin would clip it) and pressed there too.
-        const SideClipMargin knob_room(SLIDER_KNOB_REACH + 2.0f);
-        const ImVec2 knob_press_margin(SLIDER_KNOB_REACH,
-                                       std::max(0.0f, SLIDER_KNOB_REACH - SLIDER_DRAG_HEIGHT * 0.5f));
-        const Interaction in =
-            interact(ImGui::GetID("drag_area"), ImVec2(width, SLIDER_DRAG_HEIGHT), Sense::Drag, knob_press_margin);
+        const KnobRoom knob_room(SLIDER_DRAG_HEIGHT);
+        const Interaction in = interact(ImGui::GetID("drag_area"), ImVec2(width, SLIDER_DRAG_HEIGHT), Sense::Drag,
+                                        knob_room.press_margin());
         const ImRect& area = in.rect;
         if (in.dragged && in.pointer) {
             value = slider_value_from_x(in.pointer->x, area.Min.x, area.Max.x, range);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "widgets/widget_support.hpp"
+
 namespace quarven {
 
 struct SliderRange {
@@ -22,6 +24,20 @@ inline constexpr float SLIDER_KNOB_RADIUS = 8.0f;
 inline constexpr float SLIDER_KNOB_RING_WIDTH = 2.0f;
 // How far the knob reaches from its centre, ring included.
 inline constexpr float SLIDER_KNOB_REACH = SLIDER_KNOB_RADIUS + SLIDER_KNOB_RING_WIDTH * 0.5f;
+
+// The room a knob of this size needs where it is centred on an end of a drag area
+// `drag_height` px high (the slider's knob, the dead-zone range's handles): while alive, the
+// window's clip rectangle is widened so that the knob is drawn whole, and `press_margin()`
+// widens the area that takes presses (for interact) to wherever the knob is drawn.
+class KnobRoom {
+public:
+    explicit KnobRoom(float drag_height);
+    ImVec2 press_margin() const { return press_margin_; }
+
+private:
+    SideClipMargin clip_;
+    ImVec2 press_margin_;
+};
 
 // Edits `value` in place. Dragging (with any pointer button) sets the whole number under the
 // pointer, limited to the range. A value from the record outside the range is kept until the

@@ -33,12 +33,6 @@ constexpr std::string_view DELETE_ICON = "bytes://../../assets/delete.png";
 
 float centred_y(const ImRect& row, float height) { return row.Min.y + (row.GetHeight() - height) * 0.5f; }
 
-// The rectangle on whole pixels, for painting: a 1 px outline at a fractional position would be
-// spread over two pixel columns at half strength.
-ImRect on_pixels(const ImRect& r) {
-    return ImRect(ImVec2(std::round(r.Min.x), std::round(r.Min.y)), ImVec2(std::round(r.Max.x), std::round(r.Max.y)));
-}
-
 void show_tooltip(std::string_view text) {
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());

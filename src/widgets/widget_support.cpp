@@ -163,6 +163,10 @@ float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color) {
     return arrow_x;
 }
 
+ImRect on_pixels(const ImRect& r) {
+    return ImRect(ImVec2(std::round(r.Min.x), std::round(r.Min.y)), ImVec2(std::round(r.Max.x), std::round(r.Max.y)));
+}
+
 void vertical_space(float px) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     window->DC.CursorPos.y += px;

@@ -97,6 +97,11 @@ ImU32 paint_selected_entry(ImDrawList* draw, const ImRect& entry);
 // returns the arrow's left edge (the box's text ends before it).
 float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color);
 
+// The rectangle with each edge moved to the nearest whole pixel (by half a pixel at most), for
+// painting: a 1 px outline at a fractional position would be spread over two pixel rows or
+// columns at part strength.
+ImRect on_pixels(const ImRect& r);
+
 // Moves the layout cursor down by px without adding an item, so no item spacing follows.
 void vertical_space(float px);
 

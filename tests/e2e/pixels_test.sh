@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end pixel checks of the real program under Xvfb (Mesa's software OpenGL), in the dark
 # and the light theme: thin lines lie on whole pixels at full strength (the side menu's edge, the
-# home page's frames, the curve graph's grid, the profile table's border), the hue ring of the
+# home page's frames, the curve graph's grid, the profile table's border, the button box page's
+# LED panel, frames whose edges fall between pixels included), the hue ring of the
 # colour wheel shows no seams between its segments, the palette's current colour is outlined in
 # a colour that shows on the panel, and the current entry of an open drop-down list is drawn
 # with the selection stroke.
@@ -109,6 +110,11 @@ run_theme() {
   expect "panel left of the link column" "$(pixel 1234 400)" "$panel"
   expect "link column's frame at x 1235" "$(pixel 1235 400)" "$outline"
   expect "banner frame's top outline at y 80" "$(pixel 600 80)" "$outline"
+  # Both frames are 691.5625 px high: their bottom edges lie on the nearest whole pixel.
+  expect "banner frame's bottom outline at y 771" "$(pixel 600 771)" "$outline"
+  expect "panel below the banner frame" "$(pixel 600 772)" "$panel"
+  expect "link column's bottom outline at y 771" "$(pixel 1290 771)" "$outline"
+  expect "panel below the link column" "$(pixel 1290 772)" "$panel"
 
   # Pedals page: the curve graph's grid and the profile table's border. Each click parks the
   # pointer outside the window so that nothing shows as hovered.
@@ -131,6 +137,10 @@ run_theme() {
   wait_pixel 127 495 "$accent" || fail "($theme) the button box page did not open"
   shoot button_box
   expect "unsaturated pixels in the hue ring" "$(ring_seams 892 230)" 0
+  # The LED panel, 594.37 px high from y 83: its bottom edge on the nearest whole pixel.
+  expect "LED panel's top outline at y 83" "$(pixel 960 83)" "$outline"
+  expect "LED panel's bottom outline at y 676" "$(pixel 960 676)" "$outline"
+  expect "panel below the LED panel" "$(pixel 960 677)" "$panel"
   expect "current colour's outline, left" "$(pixel 1115 523)$(pixel 1116 523)" "$marked$marked"
   expect "current colour's outline, right" "$(pixel 1142 523)$(pixel 1143 523)" "$marked$marked"
   expect "current colour's outline, top" "$(pixel 1129 509)$(pixel 1129 510)" "$marked$marked"

@@ -332,9 +332,12 @@ void led_panel(ButtonBoxConfig& state) {
     const ThemeColors colors = current_theme_colors();
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 outer(LED_PICTURE_WIDTH + 2 * LED_PANEL_MARGIN, LED_PICTURE_HEIGHT + 2 * LED_PANEL_MARGIN);
+    // The panel is 594.37 px high: its frame is painted on whole pixels, so that the outline is
+    // crisp.
+    const ImRect frame = on_pixels(ImRect(pos, ImVec2(pos.x + outer.x, pos.y + outer.y)));
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(pos, ImVec2(pos.x + outer.x, pos.y + outer.y), colors.background, PANEL_ROUNDING);
-    dl->AddRect(pos, ImVec2(pos.x + outer.x, pos.y + outer.y), colors.outline, PANEL_ROUNDING, 0, 1.0f);
+    dl->AddRectFilled(frame.Min, frame.Max, colors.background, PANEL_ROUNDING);
+    dl->AddRect(frame.Min, frame.Max, colors.outline, PANEL_ROUNDING, 0, 1.0f);
 
     const float inner_w = LED_PICTURE_WIDTH;
     const float section_w = inner_w - 2 * SECTION_MARGIN;

@@ -65,6 +65,21 @@ void load_into(ButtonBoxConfig& state, const std::filesystem::path& profiles_dir
     state.active_profile_name = name;
 }
 
+// Shows the stored profile `name` in place of the page's state (Select, and the built-in slot's
+// profile after a Delete), with the name field left for the next frame to fill. What the page
+// records of the box stays: the snapshot of what it holds and the profile taken over from it.
+// `unrequested`: the user did not request these values.
+void show_stored_profile(ButtonBoxConfig& state, const std::filesystem::path& profiles_dir, std::string name,
+                         bool unrequested) {
+    ButtonBoxConfig shown = load_button_box_config(profiles_dir, name);
+    shown.device_snapshot = std::move(state.device_snapshot);
+    shown.synced_device_profile = std::move(state.synced_device_profile);
+    state = std::move(shown);
+    state.active_profile_name = std::move(name);
+    state.edited_profile_name.reset();
+    state.unrequested_changes = unrequested;
+}
+
 // The name the profile table's "changed" test compares: without the slot prefix.
 bool name_changed(const ButtonBoxConfig& state) {
     return strip_slot_prefix(state.edited_profile_name.value_or(state.active_profile_name)) !=
@@ -145,9 +160,9 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
     const bool unapplied = button_box_has_unapplied_changes(state);
     const std::optional<std::uint8_t> target = button_box_target_slot(state.active_profile_name, status.profile_index);
 
-    // Automatic apply: only for changes the user asked for. A slot without a profile file, or the
-    // built-in slot's profile shown after a Delete, shows unapplied changes, but only an edit of
-    // the user's arms the countdown for them.
+    // Automatic apply: only for changes the user requested. A slot without a profile file, or the
+    // built-in slot's profile shown after a Delete, shows unrequested changes: unapplied, but
+    // only an edit of the user's arms the countdown for them.
     const AutoApplyStep auto_apply = step_auto_apply(unapplied, status.connected, settings, state.auto_apply_deadline,
                                                      now, state.unrequested_changes);
     const bool has_changes = target && !(status.profile_index == target && !unapplied);
@@ -225,13 +240,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
 
     // A profile picked in the table.
     if (actions.selected) {
-        ButtonBoxConfig loaded = load_button_box_config(profiles_dir, *actions.selected);
-        loaded.device_snapshot = std::move(state.device_snapshot);
-        loaded.synced_device_profile = std::move(state.synced_device_profile);
-        state = std::move(loaded);
-        state.active_profile_name = std::move(*actions.selected);
-        state.edited_profile_name.reset();
-        state.unrequested_changes = false;
+        show_stored_profile(state, profiles_dir, std::move(*actions.selected), false);
         if (status.connected) {
             send(sender, SetLedsTransientCommand{
                              led_colors_from_profile(state.button_box.colors, state.button_box.led_brightness)});
@@ -259,7 +268,7 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
         }
     }
 
-    // An edit, Reset, a pick or Apply: what the page shows is the user's request from now on.
+    // An edit, Reset, a pick or Apply: what the page shows is what the user requested.
     if (!same_for_device(state.button_box, start) || actions.reset) state.unrequested_changes = false;
 
     // Delete removes the file and nothing else: the page shows the built-in slot's profile, but
@@ -270,20 +279,14 @@ void button_box_page(ButtonBoxConfig& state, const ButtonBoxStatus& status, cons
         Result<void> removed = delete_profile(profiles_dir, DeviceKind::ButtonBox, state.active_profile_name);
         forget_stored_profile_names(DeviceKind::ButtonBox);
         if (removed) {
-            ButtonBoxConfig shown = load_button_box_config(profiles_dir, BUTTON_BOX_DEFAULT_STEM);
-            shown.device_snapshot = std::move(state.device_snapshot);
-            shown.synced_device_profile = std::move(state.synced_device_profile);
-            state = std::move(shown);
-            state.active_profile_name = BUTTON_BOX_DEFAULT_STEM;
-            state.edited_profile_name.reset();
-            state.unrequested_changes = true;
+            show_stored_profile(state, profiles_dir, BUTTON_BOX_DEFAULT_STEM, true);
         } else {
             print_error_line("Failed to delete profile: ", removed.error());
         }
     }
 
-    // Every edit restarts the countdown while the colours differ from the box; changes the user
-    // did not ask for arm nothing.
+    // Every edit restarts the countdown while the colours differ from the box; unrequested
+    // changes arm nothing.
     const bool changed = !same_for_device(state.button_box, start);
     if (state.unrequested_changes) {
         state.auto_apply_deadline.reset();
