@@ -288,6 +288,8 @@ SettingsConfig read_settings(const toml::node& node) {
 // double the depth measured here.
 constexpr std::size_t kMaxNestingDepth = 128;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Measures how deep a text nests, as TOML delimits its parts: the key path of the current table
 // header, plus the dotted key path of each key under it, plus one level for every array or inline
 // table still open, plus the key paths inside those inline tables. Strings and comments nest
@@ -296,7 +298,11 @@ constexpr std::size_t kMaxNestingDepth = 128;
 // tables or array elements side by side stays at their own depth.
 class NestingDepth {
 public:
-    explicit NestingDepth(std::string_view text) : text_(text) {}
+    // The parser skips one UTF-8 byte-order mark at the very start of the text, so it is not
+    // read as part of a key here either: a table header right after it is a header.
+    explicit NestingDepth(std::string_view text) : text_(text) {
+        if (text_.starts_with(kByteOrderMark)) i_ = kByteOrderMark.size();
+    }
 
     // True when no part of the text nests deeper than `limit`; stops at the first that does.
     bool within(std::size_t limit) {

@@ -274,6 +274,7 @@ TEST(TomlRead, HostileNestingFailsInsteadOfOverflowingTheStack) {
         "x = { " + deep + " = 1 }\n" + valid,
         valid + "[" + deep + "]\nx = = 1\n",                                   // a syntax error after the deep header
         valid + "[\"a\"" + std::string(deep.begin() + 1, deep.end()) + "]\n",  // quoted segments
+        "\xEF\xBB\xBF[" + deep + "]\n",  // after a byte-order mark, which the parser skips
     };
     for (const std::string& text : hostile) {
         EXPECT_FALSE(parse_pedals_config(text).ok());
@@ -325,6 +326,7 @@ TEST(TomlRead, NestingIsMeasuredByDepthNotByWidth) {
         return s;
     };
     const auto path = [&](int segments) { return "a" + repeat(segments - 1, ".a"); };
+    const std::string bom = "\xEF\xBB\xBF";
 
     struct Case {
         const char* what;
@@ -343,6 +345,8 @@ TEST(TomlRead, NestingIsMeasuredByDepthNotByWidth) {
         {"date-times", numbered(1100, "d", " = 1979-05-27 07:32:00.999\n") + valid},
         {"100 nested arrays", "nested = " + repeat(100, "[") + repeat(100, "]") + "\n" + valid},
         {"a 60-segment header and key", valid + "[" + path(60) + "]\n" + path(60) + " = 1\n"},
+        {"a byte-order mark, then a header", bom + valid},
+        {"a byte-order mark, then a key", bom + "k = 1\n" + valid},
     };
     for (const Case& c : wide) {
         const auto read = parse_pedals_config(c.text);
@@ -368,6 +372,10 @@ TEST(TomlRead, NestingIsMeasuredByDepthNotByWidth) {
          valid + "[" + path(50) + "]\n" + path(50) + " = " + repeat(50, "[") + repeat(50, "]") + "\n"},
         {"30 inline tables under 5-segment keys",
          "x = " + repeat(30, "{" + path(5) + " = ") + "1" + repeat(30, "}") + "\n" + valid},
+        // The parser skips a byte-order mark at the start, so the header right after it counts.
+        {"a 200-segment header after a byte-order mark", bom + "[" + path(200) + "]\n" + valid},
+        {"a 200-segment array of tables after a byte-order mark", bom + "[[" + path(200) + "]]\n"},
+        {"a 200-segment key after a byte-order mark", bom + path(200) + " = 1\n" + valid},
     };
     for (const Case& c : deep) {
         const auto read = parse_pedals_config(c.text);
