@@ -24,11 +24,13 @@ using Time = StoredProfiles::Time;
 
 Time as_time(const struct timespec& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec); }
 
-// When a listing of the folder as it is now is settled.
+// When a listing of the folder as it is now is settled: its last change (modification or status
+// change) plus a tick's margin, 100 ms, or 2 s when the modification time is in whole seconds.
 Time settled(const std::filesystem::path& folder) {
-    const std::optional<Time> from = StoredProfiles::settled_from(folder);
-    EXPECT_TRUE(from.has_value());
-    return from.value_or(Time{});
+    struct stat st {};
+    EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    const Time margin = st.st_mtim.tv_nsec != 0 ? Time(100ms) : Time(2s);
+    return std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + margin;
 }
 
 class StoredProfilesTest : public ::testing::Test {
@@ -84,14 +86,13 @@ TEST_F(StoredProfilesTest, TimesInWholeSecondsAreTakenAsCoarse) {
     ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), whole, 0), 0);
     ASSERT_EQ(::stat(folder().c_str(), &st), 0);
     const Time last = std::max(as_time(st.st_mtim), as_time(st.st_ctim));
-    EXPECT_EQ(settled(folder()) - last, StoredProfiles::COARSE_TIMESTAMP_MARGIN);
+    EXPECT_EQ(StoredProfiles::settled_from(folder()), last + 2s);
 
     const struct timespec fine[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), fine, 0), 0);
     ASSERT_EQ(::stat(folder().c_str(), &st), 0);
     if (st.st_mtim.tv_nsec == 0) GTEST_SKIP() << "the temporary directory keeps whole seconds";
-    EXPECT_EQ(settled(folder()) - std::max(as_time(st.st_mtim), as_time(st.st_ctim)),
-              StoredProfiles::FINE_TIMESTAMP_MARGIN);
+    EXPECT_EQ(StoredProfiles::settled_from(folder()), std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + 100ms);
 }
 
 TEST_F(StoredProfilesTest, MissingFolderAndTheButtonBoxDefaultSlot) {
