@@ -95,6 +95,19 @@ TEST_F(StoredProfilesTest, TimesInWholeSecondsAreTakenAsCoarse) {
     EXPECT_EQ(StoredProfiles::settled_from(folder()), std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + 100ms);
 }
 
+TEST_F(StoredProfilesTest, AFolderTimeBeyondTheClockIsNeverSettled) {
+    // ext4 keeps times up to the year 2446; nanoseconds since 1970 in 64 bits run out in 2262.
+    // A folder modified "in 2286" may still change unseen until then: every frame lists it.
+    store("Race");
+    const struct timespec far[2] = {{0, UTIME_OMIT}, {10'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), far, 0), 0);
+    const Time year_2255 = std::chrono::seconds(9'000'000'000);
+    EXPECT_GT(StoredProfiles::settled_from(folder()).value_or(Time{}), year_2255);
+    EXPECT_EQ(names(year_2255), std::vector<std::string>{"Race"});
+    names(year_2255 + 16ms);
+    EXPECT_EQ(listing.listings(), 2u);
+}
+
 TEST_F(StoredProfilesTest, MissingFolderAndTheButtonBoxDefaultSlot) {
     EXPECT_TRUE(names(Time{}).empty());
     store("Race");
