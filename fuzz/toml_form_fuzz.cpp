@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/text.hpp"
 #include "config/toml_form.hpp"
 
 using namespace quarven;

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "config/builtin.hpp"
-#include "config/toml_form.hpp"
+#include "config/text.hpp"
 
 namespace quarven {
 
