@@ -243,11 +243,10 @@ SettingsConfig read_settings(const toml::node& node) {
 
 // toml++ parses nested arrays and inline tables recursively and frees every nested table
 // recursively, so a text that nests tens of thousands of levels deep ("[a.a.a...]" in a file of
-// a few hundred kilobytes) would overflow the stack. A text that nests deeper than this is
-// refused before it is parsed. A record needs three levels (a table, a key, the curve array in
-// it; the array form of a channel four); arrays of tables along a header's path can at most
-// double the depth measured here.
-constexpr std::size_t kMaxNestingDepth = 128;
+// a few hundred kilobytes) would overflow the stack. A text that nests deeper than
+// MAX_TOML_NESTING_DEPTH is refused before it is parsed. A record needs three levels (a table, a
+// key, the curve array in it; the array form of a channel four); arrays of tables along a
+// header's path can at most double the depth measured here.
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -265,8 +264,8 @@ public:
         if (text_.starts_with(kByteOrderMark)) i_ = kByteOrderMark.size();
     }
 
-    // True when no part of the text nests deeper than `limit`; stops at the first that does.
-    bool within(std::size_t limit) {
+    // The deepest level of the text, or the first level found deeper than `limit`.
+    std::size_t measure(std::size_t limit) {
         while (i_ < text_.size() && deepest_ <= limit) {
             const char c = text_[i_];
             if (c == ' ' || c == '\t' || c == '\r') {
@@ -282,7 +281,7 @@ public:
                 value_part();
             }
         }
-        return deepest_ <= limit;
+        return deepest_;
     }
 
 private:
@@ -404,8 +403,8 @@ private:
 
 template <typename Record, typename Reader>
 Result<Record> parse_with(std::string_view text, Reader reader) {
-    if (!NestingDepth(text).within(kMaxNestingDepth)) {
-        return make_error("the text nests deeper than " + std::to_string(kMaxNestingDepth) +
+    if (NestingDepth(text).measure(MAX_TOML_NESTING_DEPTH) > MAX_TOML_NESTING_DEPTH) {
+        return make_error("the text nests deeper than " + std::to_string(MAX_TOML_NESTING_DEPTH) +
                           " levels of tables, keys, arrays and inline tables, more than any record needs");
     }
     try {
@@ -530,6 +529,10 @@ void write_pedal_channel(TomlWriter& w, std::string_view name, const PedalChanne
 }
 
 }  // namespace
+
+std::size_t toml_nesting_depth(std::string_view text) {
+    return NestingDepth(text).measure(std::numeric_limits<std::size_t>::max());
+}
 
 Result<PedalsConfig> parse_pedals_config(std::string_view text) { return parse_with<PedalsConfig>(text, read_pedals); }
 
