@@ -241,15 +241,15 @@ SettingsConfig read_settings(const toml::node& node) {
     return s;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // toml++ parses nested arrays and inline tables recursively and frees every nested table
 // recursively, so a text that nests tens of thousands of levels deep ("[a.a.a...]" in a file of
 // a few hundred kilobytes) would overflow the stack. A text that nests deeper than
 // MAX_TOML_NESTING_DEPTH is refused before it is parsed. A record needs three levels (a table, a
 // key, the curve array in it; the array form of a channel four); arrays of tables along a
 // header's path can at most double the depth measured here.
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
+//
 // Measures how deep a text nests, as TOML delimits its parts: the key path of the current table
 // header, plus the dotted key path of each key under it, plus one level for every array or inline
 // table still open, plus the key paths inside those inline tables. Strings and comments nest
