@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "config/builtin.hpp"
-#include "config/toml_form.hpp"
+#include "config/text.hpp"
 
 namespace quarven {
 
@@ -298,10 +298,20 @@ Result<void> delete_profile(const fs::path& profiles_dir, DeviceKind kind, std::
     if (!is_valid_profile_name(name)) return invalid_name_error();
     if (name == DEFAULT_PROFILE_NAME || name == kDefaultSlotName) return make_error("Cannot delete Default Profile");
     const fs::path path = profile_path(profiles_dir, kind, name);
-    struct stat st {};
-    if (!can_examine(path, &st)) return {};
-    // Only files are removed, never a directory.
-    if (!S_ISREG(st.st_mode)) return not_regular_error(st);
+    // The entry itself is examined: only when it is missing is there nothing to do.
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return errno_error(errno);
+    }
+    if (S_ISLNK(entry.st_mode)) {
+        // A link is removed itself, never what it leads to; one that leads to something other
+        // than a file (a directory) is refused as that would be. A dangling link is removed.
+        struct stat target {};
+        if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return not_regular_error(target);
+    } else if (!S_ISREG(entry.st_mode)) {
+        return not_regular_error(entry);  // only files are removed, never a directory
+    }
     if (::unlink(path.c_str()) != 0) return errno_error(errno);
     return {};
 }

@@ -10,48 +10,9 @@
 
 #include <toml++/toml.h>
 
+#include "config/text.hpp"
+
 namespace quarven {
-
-// ---------------------------------------------------------------------------------------------
-// UTF-8
-
-std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return 0;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b0 = byte(pos);
-    if (b0 < 0x80) return 1;
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
-        if (b0 == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;  // no overlong forms
-        if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() - pos < len) return 0;
-    if (byte(pos + 1) < lo || byte(pos + 1) > hi) return 0;
-    for (std::size_t i = 2; i < len; ++i) {
-        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
-    }
-    return len;
-}
-
-bool is_valid_utf8(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t len = utf8_sequence_length(text, pos);
-        if (len == 0) return false;
-        pos += len;
-    }
-    return true;
-}
 
 namespace {
 
@@ -280,14 +241,15 @@ SettingsConfig read_settings(const toml::node& node) {
     return s;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // toml++ parses nested arrays and inline tables recursively and frees every nested table
 // recursively, so a text that nests tens of thousands of levels deep ("[a.a.a...]" in a file of
-// a few hundred kilobytes) would overflow the stack. A text that nests deeper than this is
-// refused before it is parsed. A record needs three levels (a table, a key, the curve array in
-// it; the array form of a channel four); arrays of tables along a header's path can at most
-// double the depth measured here.
-constexpr std::size_t kMaxNestingDepth = 128;
-
+// a few hundred kilobytes) would overflow the stack. A text that nests deeper than
+// MAX_TOML_NESTING_DEPTH is refused before it is parsed. A record needs three levels (a table, a
+// key, the curve array in it; the array form of a channel four); arrays of tables along a
+// header's path can at most double the depth measured here.
+//
 // Measures how deep a text nests, as TOML delimits its parts: the key path of the current table
 // header, plus the dotted key path of each key under it, plus one level for every array or inline
 // table still open, plus the key paths inside those inline tables. Strings and comments nest
@@ -296,10 +258,14 @@ constexpr std::size_t kMaxNestingDepth = 128;
 // tables or array elements side by side stays at their own depth.
 class NestingDepth {
 public:
-    explicit NestingDepth(std::string_view text) : text_(text) {}
+    // The parser skips one UTF-8 byte-order mark at the very start of the text, so it is not
+    // read as part of a key here either: a table header right after it is a header.
+    explicit NestingDepth(std::string_view text) : text_(text) {
+        if (text_.starts_with(kByteOrderMark)) i_ = kByteOrderMark.size();
+    }
 
-    // True when no part of the text nests deeper than `limit`; stops at the first that does.
-    bool within(std::size_t limit) {
+    // The deepest level of the text, or the first level found deeper than `limit`.
+    std::size_t measure(std::size_t limit) {
         while (i_ < text_.size() && deepest_ <= limit) {
             const char c = text_[i_];
             if (c == ' ' || c == '\t' || c == '\r') {
@@ -315,7 +281,7 @@ public:
                 value_part();
             }
         }
-        return deepest_ <= limit;
+        return deepest_;
     }
 
 private:
@@ -437,8 +403,8 @@ private:
 
 template <typename Record, typename Reader>
 Result<Record> parse_with(std::string_view text, Reader reader) {
-    if (!NestingDepth(text).within(kMaxNestingDepth)) {
-        return make_error("the text nests deeper than " + std::to_string(kMaxNestingDepth) +
+    if (NestingDepth(text).measure(MAX_TOML_NESTING_DEPTH) > MAX_TOML_NESTING_DEPTH) {
+        return make_error("the text nests deeper than " + std::to_string(MAX_TOML_NESTING_DEPTH) +
                           " levels of tables, keys, arrays and inline tables, more than any record needs");
     }
     try {
@@ -563,6 +529,10 @@ void write_pedal_channel(TomlWriter& w, std::string_view name, const PedalChanne
 }
 
 }  // namespace
+
+std::size_t toml_nesting_depth(std::string_view text) {
+    return NestingDepth(text).measure(std::numeric_limits<std::size_t>::max());
+}
 
 Result<PedalsConfig> parse_pedals_config(std::string_view text) { return parse_with<PedalsConfig>(text, read_pedals); }
 

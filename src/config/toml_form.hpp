@@ -25,10 +25,13 @@ Result<std::string> handbrake_config_to_toml(const HandBrakeConfig& config);
 Result<std::string> button_box_config_to_toml(const ButtonBoxConfig& config);
 Result<std::string> settings_config_to_toml(const SettingsConfig& config);
 
-// UTF-8 helpers shared with the profile store.
-// Length of the well-formed UTF-8 sequence starting at `pos` (1 to 4), or 0 when the bytes there
-// are not one (overlong forms, surrogates and values above U+10FFFF are not well-formed).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
-bool is_valid_utf8(std::string_view text);
+// The readers refuse a text that nests deeper than this before they parse it.
+inline constexpr std::size_t MAX_TOML_NESTING_DEPTH = 128;
+
+// How deep a text nests as the readers measure it before parsing: one level for each segment of
+// a table header's key path and of a dotted key, and one for each array and inline table open
+// around a value. The tree that the parser builds from a text it takes is never deeper, when an
+// array of tables ("[[a]]") and its tables count as one level; the TOML fuzzer checks that.
+std::size_t toml_nesting_depth(std::string_view text);
 
 }  // namespace quarven

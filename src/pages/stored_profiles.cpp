@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -13,8 +15,18 @@ namespace quarven {
 
 namespace {
 
+// A file system time as nanoseconds since the epoch. 64 bits of nanoseconds cover the years 1678
+// to 2262, while ext4 keeps times up to 2446: seconds outside that range are clamped to its ends
+// first, leaving room for the fraction and a margin to be added without overflow. A clamped time
+// lies far beyond any clock reading, so a folder "changed in 2300" is never taken as settled.
 StoredProfiles::Time as_time(const struct timespec& t) {
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    using std::chrono::seconds;
+    using Time = StoredProfiles::Time;
+    constexpr std::int64_t kLatest =
+        std::chrono::duration_cast<seconds>(Time::max() - StoredProfiles::COARSE_TIMESTAMP_MARGIN).count() - 1;
+    constexpr std::int64_t kEarliest = std::chrono::duration_cast<seconds>(Time::min()).count();
+    const std::int64_t whole = std::clamp<std::int64_t>(t.tv_sec, kEarliest, kLatest);
+    return seconds(whole) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 // The moment from which a listing of a folder with these times cannot miss a later change: its

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/toml_form.hpp"  // utf8_sequence_length
+#include "config/text.hpp"
 
 namespace quarven {
 

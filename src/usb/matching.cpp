@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/profile_store.hpp"
+#include "config/text.hpp"
 #include "config/toml_form.hpp"
 #include "usb/console.hpp"
 

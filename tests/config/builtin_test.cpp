@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/builtin.hpp"
+#include "config/text.hpp"
 #include "config/toml_form.hpp"
 
 using namespace quarven;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "config/builtin.hpp"
 #include "config/profile_store.hpp"
@@ -523,4 +525,30 @@ TEST_F(ProfileStore, DeleteRemovesTheFileAndToleratesAMissingOne) {
     EXPECT_FALSE(fs::exists(kind_dir(DeviceKind::Handbrake) / "Wet.toml"));
     EXPECT_TRUE(delete_profile(profiles(), DeviceKind::Handbrake, "Wet").ok());
     EXPECT_TRUE(delete_profile(tmp_.path() / "no-such-dir", DeviceKind::ButtonBox, "3-x").ok());
+}
+
+TEST_F(ProfileStore, DeleteRemovesALinkItselfNeverWhatItLeadsTo) {
+    const fs::path dir = kind_dir(DeviceKind::Pedals);
+    put(DeviceKind::Pedals, "Target.toml", "target");
+    fs::create_directories(dir / "Folder");
+    fs::create_symlink("Nowhere.toml", dir / "Ghost.toml");
+    fs::create_symlink("Loop.toml", dir / "Loop.toml");
+    fs::create_symlink("Target.toml", dir / "Linked.toml");
+    fs::create_symlink("Folder", dir / "Folder.toml");
+    struct Case {
+        const char* name;
+        bool removed;  // else refused, and the link stays
+    };
+    const Case cases[] = {{"Ghost", true}, {"Loop", true}, {"Linked", true}, {"Folder", false}};
+    for (const Case& c : cases) {
+        const auto deleted = delete_profile(profiles(), DeviceKind::Pedals, c.name);
+        EXPECT_EQ(deleted.ok(), c.removed) << c.name;
+        const std::vector<std::string> listed = list_profiles(profiles(), DeviceKind::Pedals);
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), c.name) == listed.end(), c.removed) << c.name;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(dir / (std::string(c.name) + ".toml"))), !c.removed) << c.name;
+    }
+    EXPECT_EQ(read_text(dir / "Target.toml"), "target");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "Folder")));
+    // Once the link is gone, the entry is missing: a second delete succeeds without doing anything.
+    EXPECT_TRUE(delete_profile(profiles(), DeviceKind::Pedals, "Ghost").ok());
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/builtin.hpp"
+#include "config/text.hpp"
 #include "config/toml_form.hpp"
 
 using namespace quarven;
@@ -274,6 +275,7 @@ TEST(TomlRead, HostileNestingFailsInsteadOfOverflowingTheStack) {
         "x = { " + deep + " = 1 }\n" + valid,
         valid + "[" + deep + "]\nx = = 1\n",                                   // a syntax error after the deep header
         valid + "[\"a\"" + std::string(deep.begin() + 1, deep.end()) + "]\n",  // quoted segments
+        "\xEF\xBB\xBF[" + deep + "]\n",  // after a byte-order mark, which the parser skips
     };
     for (const std::string& text : hostile) {
         EXPECT_FALSE(parse_pedals_config(text).ok());
@@ -325,6 +327,7 @@ TEST(TomlRead, NestingIsMeasuredByDepthNotByWidth) {
         return s;
     };
     const auto path = [&](int segments) { return "a" + repeat(segments - 1, ".a"); };
+    const std::string bom = "\xEF\xBB\xBF";
 
     struct Case {
         const char* what;
@@ -343,6 +346,8 @@ TEST(TomlRead, NestingIsMeasuredByDepthNotByWidth) {
         {"date-times", numbered(1100, "d", " = 1979-05-27 07:32:00.999\n") + valid},
         {"100 nested arrays", "nested = " + repeat(100, "[") + repeat(100, "]") + "\n" + valid},
         {"a 60-segment header and key", valid + "[" + path(60) + "]\n" + path(60) + " = 1\n"},
+        {"a byte-order mark, then a header", bom + valid},
+        {"a byte-order mark, then a key", bom + "k = 1\n" + valid},
     };
     for (const Case& c : wide) {
         const auto read = parse_pedals_config(c.text);
@@ -368,6 +373,10 @@ TEST(TomlRead, NestingIsMeasuredByDepthNotByWidth) {
          valid + "[" + path(50) + "]\n" + path(50) + " = " + repeat(50, "[") + repeat(50, "]") + "\n"},
         {"30 inline tables under 5-segment keys",
          "x = " + repeat(30, "{" + path(5) + " = ") + "1" + repeat(30, "}") + "\n" + valid},
+        // The parser skips a byte-order mark at the start, so the header right after it counts.
+        {"a 200-segment header after a byte-order mark", bom + "[" + path(200) + "]\n" + valid},
+        {"a 200-segment array of tables after a byte-order mark", bom + "[[" + path(200) + "]]\n"},
+        {"a 200-segment key after a byte-order mark", bom + path(200) + " = 1\n" + valid},
     };
     for (const Case& c : deep) {
         const auto read = parse_pedals_config(c.text);
@@ -520,32 +529,4 @@ TEST(TomlRead, SettingsNeedAllFourKeysWithTheirTypes) {
     ASSERT_TRUE(max.ok()) << max.error();
     EXPECT_EQ(max.value().auto_apply_interval, 9223372036854775807u);
     EXPECT_EQ(max.value().language, "");
-}
-
-TEST(Utf8, Validation) {
-    struct Case {
-        std::string_view bytes;
-        bool valid;
-    };
-    using namespace std::string_view_literals;
-    const Case cases[] = {
-        {"", true},
-        {"plain ascii", true},
-        {"\0"sv, true},
-        {"\xC3\xA9", true},
-        {"\xE2\x82\xAC", true},
-        {"\xF0\x9F\x8F\x81", true},
-        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
-        {"\xC0\xAF", false},          // overlong
-        {"\xE0\x80\xAF", false},      // overlong
-        {"\xED\xA0\x80", false},      // surrogate
-        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xF5\x80\x80\x80", false},
-        {"\x80", false},
-        {"\xC3", false},  // truncated
-        {"ok\xE2\x82", false},
-        {"\xFF", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
 }

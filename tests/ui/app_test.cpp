@@ -6,6 +6,9 @@
 #include <imgui_internal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -72,8 +75,20 @@ TEST(AppConstruction, ACompleteSettingsFileIsUsedAndTheFirstFrameIsLight) {
 
 struct BrokenSettings {
     const char* name;
-    const char* text;  // null: "Settings.toml" is a directory
+    std::optional<std::string> text;  // absent: "Settings.toml" is a directory
 };
+
+std::string read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A table header a hundred thousand tables deep after a UTF-8 byte-order mark (200 kB).
+std::string deep_header_after_bom() {
+    std::string path = "a";
+    for (int i = 0; i < 100000; ++i) path += ".a";
+    return "\xEF\xBB\xBF[" + path + "]\n";
+}
 
 class AppConstructionBrokenSettings : public ::testing::TestWithParam<BrokenSettings> {};
 
@@ -81,10 +96,10 @@ TEST_P(AppConstructionBrokenSettings, FallBackToTheDefaultsSilently) {
     TempConfigHome home;
     fs::create_directories(home.config_dir());
     const fs::path file = home.config_dir() / "Settings.toml";
-    if (GetParam().text == nullptr) {
+    if (!GetParam().text) {
         fs::create_directory(file);
     } else {
-        write_text(file, GetParam().text);
+        write_text(file, *GetParam().text);
     }
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -94,8 +109,10 @@ TEST_P(AppConstructionBrokenSettings, FallBackToTheDefaultsSilently) {
 
     EXPECT_EQ(shell.app.app_settings, SettingsConfig{});
     EXPECT_TRUE(visuals_dark());
-    if (GetParam().text != nullptr) {
+    shell.frame();
+    if (GetParam().text) {
         EXPECT_EQ(entries(home.config_dir()), std::vector<std::string>{"Settings.toml"});
+        EXPECT_TRUE(read_whole(file) == *GetParam().text) << "the file must be left as it was";
     }
 }
 
@@ -109,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppConstructionBrokenSettings,
                                            BrokenSettings{"WrongType",
                                                           "language = \"English\"\ntheme = \"Light\"\nauto_apply = 1\n"
                                                           "auto_apply_interval = 5\n"},
-                                           BrokenSettings{"ADirectory", nullptr}),
+                                           BrokenSettings{"NestedTooDeepAfterAByteOrderMark", deep_header_after_bom()},
+                                           BrokenSettings{"ADirectory", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppConstruction, AHugeSettingsFileIsNotReadIntoMemory) {

@@ -24,11 +24,13 @@ using Time = StoredProfiles::Time;
 
 Time as_time(const struct timespec& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec); }
 
-// When a listing of the folder as it is now is settled.
+// When a listing of the folder as it is now is settled: its last change (modification or status
+// change) plus a tick's margin, 100 ms, or 2 s when the modification time is in whole seconds.
 Time settled(const std::filesystem::path& folder) {
-    const std::optional<Time> from = StoredProfiles::settled_from(folder);
-    EXPECT_TRUE(from.has_value());
-    return from.value_or(Time{});
+    struct stat st {};
+    EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    const Time margin = st.st_mtim.tv_nsec != 0 ? Time(100ms) : Time(2s);
+    return std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + margin;
 }
 
 class StoredProfilesTest : public ::testing::Test {
@@ -84,14 +86,26 @@ TEST_F(StoredProfilesTest, TimesInWholeSecondsAreTakenAsCoarse) {
     ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), whole, 0), 0);
     ASSERT_EQ(::stat(folder().c_str(), &st), 0);
     const Time last = std::max(as_time(st.st_mtim), as_time(st.st_ctim));
-    EXPECT_EQ(settled(folder()) - last, StoredProfiles::COARSE_TIMESTAMP_MARGIN);
+    EXPECT_EQ(StoredProfiles::settled_from(folder()), last + 2s);
 
     const struct timespec fine[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), fine, 0), 0);
     ASSERT_EQ(::stat(folder().c_str(), &st), 0);
     if (st.st_mtim.tv_nsec == 0) GTEST_SKIP() << "the temporary directory keeps whole seconds";
-    EXPECT_EQ(settled(folder()) - std::max(as_time(st.st_mtim), as_time(st.st_ctim)),
-              StoredProfiles::FINE_TIMESTAMP_MARGIN);
+    EXPECT_EQ(StoredProfiles::settled_from(folder()), std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + 100ms);
+}
+
+TEST_F(StoredProfilesTest, AFolderTimeBeyondTheClockIsNeverSettled) {
+    // ext4 keeps times up to the year 2446; nanoseconds since 1970 in 64 bits run out in 2262.
+    // A folder modified "in 2286" may still change unseen until then: every frame lists it.
+    store("Race");
+    const struct timespec far[2] = {{0, UTIME_OMIT}, {10'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), far, 0), 0);
+    const Time year_2255 = std::chrono::seconds(9'000'000'000);
+    EXPECT_GT(StoredProfiles::settled_from(folder()).value_or(Time{}), year_2255);
+    EXPECT_EQ(names(year_2255), std::vector<std::string>{"Race"});
+    names(year_2255 + 16ms);
+    EXPECT_EQ(listing.listings(), 2u);
 }
 
 TEST_F(StoredProfilesTest, MissingFolderAndTheButtonBoxDefaultSlot) {

@@ -183,6 +183,20 @@ TEST_F(ProfileMatching, PresetsTopDeadZoneAndMissingForceNeverMatch) {
     EXPECT_EQ(match_device_profile(device, dir_.path()), "Unsaved Profile");
 }
 
+TEST_F(ProfileMatching, AProfileNestedTooDeepAfterAByteOrderMarkIsSkipped) {
+    // A table header a hundred thousand tables deep (200 kB), which the parser would take
+    // after skipping the mark: refused before it is parsed, and the file is left as it was.
+    std::string path = "a";
+    for (int i = 0; i < 100000; ++i) path += ".a";
+    const std::string deep = "\xEF\xBB\xBF[" + path + "]\n";
+    const PedalsConfigReport device = device_pedals();
+    pedals("Deep", deep);
+    EXPECT_EQ(match_device_profile(device, dir_.path()), "Unsaved Profile");
+    pedals("Race", pedals_profile_text(text_of(device.throttle), text_of(device.brake), text_of(device.clutch)));
+    EXPECT_EQ(match_device_profile(device, dir_.path()), "Race");
+    EXPECT_EQ(read_profile_text(dir_.path(), DeviceKind::Pedals, "Deep").value(), deep);
+}
+
 TEST_F(ProfileMatching, BuiltInValuesAreUnsavedUnlessStored) {
     HandBrakeChannelConfig device{5, 5, 20, 0, {0, 20, 40, 60, 80, 100}, 5, {}, {}, {}};
     EXPECT_EQ(match_device_profile(device, dir_.path()), "Unsaved Profile");

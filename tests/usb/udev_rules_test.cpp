@@ -16,8 +16,8 @@
 namespace quarven::testing {
 namespace {
 
-const std::filesystem::path kRulesFile =
-    std::filesystem::path(QUARVEN_SOURCE_DIR) / "udev" / "60-drovanix-quarven.rules";
+const std::filesystem::path kUdevDir = std::filesystem::path(QUARVEN_SOURCE_DIR) / "udev";
+const std::filesystem::path kRulesFile = kUdevDir / "60-drovanix-quarven.rules";
 
 // The rule for one vendor:product pair, with the ids as sysfs shows them (four lower-case
 // hexadecimal digits).
@@ -48,13 +48,21 @@ TEST(UdevRules, OneUaccessRulePerDeviceIdOfTheWorker) {
     std::string wanted;
     for (const std::string& rule : expected) wanted += rule + "\n";
     EXPECT_EQ(rules, expected) << "the rules for the worker's device ids are:\n" << wanted;
-    EXPECT_EQ(rules.size(), 8u);
 
     // Access goes to the user at the seat only, never to everyone.
     EXPECT_EQ(whole.find("MODE"), std::string::npos);
     EXPECT_EQ(whole.find("GROUP"), std::string::npos);
-    // The tag must be set before the rules that turn it into access rights run.
-    EXPECT_LT(kRulesFile.filename().string(), "73-seat-late.rules");
+}
+
+TEST(UdevRules, EveryShippedRulesFileRunsBeforeTheSeatRules) {
+    // The tag must be set before the rules that turn it into access rights run, so every rules
+    // file in udev/ sorts before 73-seat-late.rules; and the file checked above is among them.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kUdevDir)) {
+        if (entry.path().extension() == ".rules") names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{kRulesFile.filename().string()});
+    for (const std::string& name : names) EXPECT_LT(name, "73-seat-late.rules");
 }
 
 }  // namespace
