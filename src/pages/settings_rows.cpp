@@ -158,21 +158,18 @@ void end_settings_combo() {
     ImGui::EndCombo();
 }
 
-// One entry of a combo box's list. The current value is a selected item: the selection
-// background with the selection stroke, its text in the stroke's colour; the others are written
-// in `text`.
+// One entry of a combo box's list. The current value is a selected item: black text on the
+// selection background; the others are written in `text`.
 bool settings_choice(const char* label, bool selected, ImU32 text, ImU32 accent_for_hover) {
     if (selected) ImGui::PushStyleColor(ImGuiCol_HeaderHovered, accent_for_hover);
     ImGui::PushID(label);
     const bool clicked = ImGui::Selectable("##choice", selected, 0, ImVec2(0.0f, LIST_ROW_HEIGHT));
     ImGui::PopID();
     if (selected) ImGui::PopStyleColor();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    const ImRect entry(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    const ImU32 colour = selected ? paint_selected_entry(draw, entry) : text;
     // The label, inset from the fill's left edge.
-    const float y = std::floor(entry.Min.y + (LIST_ROW_HEIGHT - ImGui::GetFontSize()) / 2.0f);
-    draw->AddText(ImVec2(entry.Min.x + LIST_TEXT_INSET, y), faded(colour), label);
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const float y = std::floor(min.y + (LIST_ROW_HEIGHT - ImGui::GetFontSize()) / 2.0f);
+    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + LIST_TEXT_INSET, y), faded(selected ? BLACK : text), label);
     return clicked;
 }
 

@@ -546,7 +546,7 @@ void profile_list_rows(ProfileTableArgs& args) {
                 ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, LIST_ROW_HEIGHT));
             if (current) ImGui::PopStyleColor(3);
             const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-            const ImU32 text_colour = current ? paint_selected_entry(draw, r) : colors.text;
+            const ImU32 text_colour = current ? BLACK : colors.text;
             const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
             const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
             draw_text(draw, BUTTON_TEXT_SIZE,

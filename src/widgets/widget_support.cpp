@@ -146,13 +146,6 @@ void header_row(std::string_view left, std::string_view right, float size, ImU32
               faded(right_color), right);
 }
 
-ImU32 paint_selected_entry(ImDrawList* draw, const ImRect& entry) {
-    const Stroke stroke = current_visuals().selection_stroke;
-    // ImGui strokes a rectangle half a pixel inside its corners: the line lies within the entry.
-    if (stroke.width > 0) draw->AddRect(entry.Min, entry.Max, faded(stroke.color), 0.0f, 0, stroke.width);
-    return stroke.color;
-}
-
 float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color) {
     constexpr float padding_x = 10.0f;
     constexpr float arrow_w = 8.0f;

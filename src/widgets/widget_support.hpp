@@ -88,11 +88,6 @@ inline constexpr float LIST_ROW_HEIGHT = 26.0f;
 inline constexpr float LIST_ROW_SPACING = 2.0f;
 inline constexpr float LIST_TEXT_INSET = 6.0f;
 
-// The current entry of a drop-down list, over its selection background: the selection stroke of
-// the visuals in force inside the entry's edge. Returns the colour the entry's text is written
-// in, the selection stroke's.
-ImU32 paint_selected_entry(ImDrawList* draw, const ImRect& entry);
-
 // Paints the small downward arrow at the right end of a drop-down's closed box [min, max] and
 // returns the arrow's left edge (the box's text ends before it).
 float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color);

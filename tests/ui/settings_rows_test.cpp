@@ -169,7 +169,7 @@ TEST(LanguageRow, LanguageWithHashesOrPercentSignsIsKeptAsText) {
 // The current value in the open list is a selected item, in both themes.
 class LanguageList : public ::testing::TestWithParam<Theme> {};
 
-TEST_P(LanguageList, CurrentEntryShowsTheSelectionBackgroundAndStroke) {
+TEST_P(LanguageList, CurrentEntryIsBlackTextOnTheSelectionBackground) {
     HeadlessGui gui(GetParam());
     std::string language = "English";
     const ImU32 grey = rgb_hex(0x808080);

@@ -484,7 +484,7 @@ TEST(ProfileTable, ButtonBoxNameFieldHidesTheSlotAndRevertRestoresIt) {
 // The current profile's row of the open list is a selected item, in both themes.
 class ProfileList : public ::testing::TestWithParam<Theme> {};
 
-TEST_P(ProfileList, CurrentRowShowsTheSelectionBackgroundAndStroke) {
+TEST_P(ProfileList, CurrentRowIsBlackTextOnTheSelectionBackground) {
     HeadlessGui gui(GetParam());
     const TableRects rects = table_rects(gui);
     TablePage page;
