@@ -31,10 +31,8 @@ constexpr ImU32 BLACK = IM_COL32(0, 0, 0, 255);
 constexpr ImU32 WHITE = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 TRANSPARENT = IM_COL32(0, 0, 0, 0);
 
-// Fill of the widgets under the pointer, and the text of widgets at rest and under the pointer.
+// Fill of the widgets under the pointer.
 ImU32 hovered_fill() { return current_visuals().hovered.weak_bg_fill; }
-ImU32 resting_text() { return current_visuals().inactive.fg_stroke.color; }
-ImU32 hovered_text() { return current_visuals().hovered.fg_stroke.color; }
 
 void draw_icon(std::string_view key, ImVec2 min, ImVec2 max, ImU32 tint) {
     const Image image = image_for(key);
@@ -133,13 +131,16 @@ bool settings_combo(const char* id, ImVec2 pos, float width, std::string_view sh
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 min = pos;
     const ImVec2 max(pos.x + width, pos.y + ImGui::GetFrameHeight());
-    const bool hovered = ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max);
+    // The text and the arrow follow the box's state, read before the toolkit handles it.
+    const ImGuiID combo_id = ImGui::GetID(id);
+    close_drop_down_on_escape(combo_id);
+    const ImU32 colour =
+        faded(widget_text_color(upcoming_widget_state(combo_id, ImRect(min, max), drop_down_open(combo_id))));
 
     ImGui::SetCursorScreenPos(pos);
     ImGui::SetNextItemWidth(width);
     const bool open = ImGui::BeginCombo(id, "", ImGuiComboFlags_NoArrowButton | ImGuiComboFlags_HeightLargest);
 
-    const ImU32 colour = faded(open || hovered ? hovered_text() : resting_text());
     const float padding_x = 10.0f;
     const float arrow_x = drop_down_arrow(draw, min, max, colour);
     const ImVec4 clip(min.x, min.y, arrow_x - 4.0f, max.y);
@@ -158,21 +159,18 @@ void end_settings_combo() {
     ImGui::EndCombo();
 }
 
-// One entry of a combo box's list. The current value is a selected item: the selection
-// background with the selection stroke, its text in the stroke's colour; the others are written
-// in `text`.
+// One entry of a combo box's list. The current value is a selected item: black text on the
+// selection background; the others are written in `text`.
 bool settings_choice(const char* label, bool selected, ImU32 text, ImU32 accent_for_hover) {
     if (selected) ImGui::PushStyleColor(ImGuiCol_HeaderHovered, accent_for_hover);
     ImGui::PushID(label);
     const bool clicked = ImGui::Selectable("##choice", selected, 0, ImVec2(0.0f, LIST_ROW_HEIGHT));
     ImGui::PopID();
     if (selected) ImGui::PopStyleColor();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    const ImRect entry(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    const ImU32 colour = selected ? paint_selected_entry(draw, entry) : text;
     // The label, inset from the fill's left edge.
-    const float y = std::floor(entry.Min.y + (LIST_ROW_HEIGHT - ImGui::GetFontSize()) / 2.0f);
-    draw->AddText(ImVec2(entry.Min.x + LIST_TEXT_INSET, y), faded(colour), label);
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const float y = std::floor(min.y + (LIST_ROW_HEIGHT - ImGui::GetFontSize()) / 2.0f);
+    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + LIST_TEXT_INSET, y), faded(selected ? BLACK : text), label);
     return clicked;
 }
 

@@ -91,12 +91,15 @@ void edit_typed_value(const ImRect& bb, ImGuiID id, const std::function<double(s
     buffer[n] = '\0';
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(4.0f, std::max(0.0f, (MAX_FORCE_FIELD_HEIGHT - ImGui::GetFontSize()) * 0.5f)));
+    // Typed text in the field's own text colour, as the number is shown while dragging.
+    ImGui::PushStyleColor(ImGuiCol_Text, current_theme_colors().text);
     if (ImGui::TempInputText(bb, id, MAX_FORCE_FIELD_LABEL, buffer, static_cast<int>(sizeof buffer),
                              ImGuiInputTextFlags_AutoSelectAll)) {
         if (const std::optional<double> typed = parse_typed_number(buffer)) {
             access(std::clamp(*typed, static_cast<double>(MAX_FORCE_MIN), static_cast<double>(MAX_FORCE_MAX)));
         }
     }
+    ImGui::PopStyleColor();
     ImGui::PopStyleVar();
 }
 

@@ -347,6 +347,7 @@ void hex_field(Rgb& color) {
     const std::string fresh = hex_field_text(color);
     std::snprintf(buf, sizeof buf, "%s", fresh.c_str());
     HexCallbackState state{&color};
+    const WidgetTextColor text_color(ImGui::GetID("##hex"), ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()));
     ImGui::SetNextItemWidth(FIELD_WIDTH);
     ImGui::InputText("##hex", buf, sizeof buf, ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_CallbackEdit,
                      hex_field_callback, &state);
@@ -385,10 +386,13 @@ void rgb_channel_drag(Rgb& color, int channel) {
         // Text entry: typed text is read by the channel parser when the field is left
         // (Enter or a click elsewhere); Escape or unreadable text keeps the old value.
         if (g_entry.frames_waiting == 0) ImGui::SetKeyboardFocusHere();
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%s", g_entry.text.c_str());
-        ImGui::InputText("##entry", buf, sizeof buf, ImGuiInputTextFlags_AutoSelectAll);
+        {
+            const WidgetTextColor text_color(entry_id, ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()));
+            ImGui::SetNextItemWidth(FIELD_WIDTH);
+            ImGui::InputText("##entry", buf, sizeof buf, ImGuiInputTextFlags_AutoSelectAll);
+        }
         g_entry.text = buf;
         if (ImGui::IsItemActive()) {
             g_entry.active_seen = true;
@@ -426,7 +430,7 @@ void rgb_channel_drag(Rgb& color, int channel) {
         const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
         ImGui::GetWindowDrawList()->AddText(
             ImVec2(pos.x + (size.x - text_size.x) / 2.0f, pos.y + (size.y - text_size.y) / 2.0f),
-            ImGui::GetColorU32(ImGuiCol_Text), text.c_str());
+            faded(widget_text_color(widget_state(in.hovered, in.held))), text.c_str());
     }
     ImGui::PopStyleVar();
     ImGui::PopID();
@@ -483,7 +487,12 @@ void set_all_leds_checkbox(bool& flag) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad, pad));
     ImGui::SetCursorScreenPos(
         ImVec2(start.x + label_size.x + ROW_ITEM_SPACING, start.y + (row_height - CHECKBOX_SIZE) / 2.0f));
-    ImGui::Checkbox("##set_all_leds", &flag);
+    {
+        // The check mark follows the box's state, as a widget's text does.
+        const float box = ImGui::GetFrameHeight();
+        const WidgetTextColor mark_color(ImGui::GetID("##set_all_leds"), ImVec2(box, box));
+        ImGui::Checkbox("##set_all_leds", &flag);
+    }
     ImGui::PopStyleVar();
     reserve_area(start, ImVec2(label_size.x + ROW_ITEM_SPACING + CHECKBOX_SIZE, row_height));
     ImGui::PopStyleVar();

@@ -390,29 +390,33 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, visuals.hovered.fill);
         ImGui::PushStyleColor(ImGuiCol_Header, colors.accent);
         ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
-        ImGui::PushStyleColor(ImGuiCol_Text, colors.text);
 
         const float list_padding = LIST_ROW_SPACING * 3.0f;
         const float list_height =
             (LIST_ROW_HEIGHT + LIST_ROW_SPACING) * LIST_VISIBLE_ROWS - LIST_ROW_SPACING + list_padding * 2.0f;
 
         ImGui::SetCursorScreenPos(control_pos);
+        const ImVec2 control_max(control_pos.x + COMBO_WIDTH, control_pos.y + TABLE_ROW_HEIGHT);
+        // The closed box's text and arrow follow its state, read before the toolkit handles it.
+        const ImGuiID combo_id = ImGui::GetID("##profile");
+        close_drop_down_on_escape(combo_id);
+        const ImU32 closed_colour = faded(widget_text_color(
+            upcoming_widget_state(combo_id, ImRect(control_pos, control_max), drop_down_open(combo_id))));
         ImGui::SetNextItemWidth(COMBO_WIDTH);
         ImGui::SetNextWindowSizeConstraints(ImVec2(COMBO_WIDTH, 0.0f), ImVec2(FLT_MAX, list_height));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(list_padding, list_padding));
         const bool open = ImGui::BeginCombo("##profile", "", ImGuiComboFlags_NoArrowButton);
-        ImGui::PopStyleColor(8);
+        ImGui::PopStyleColor(7);
         ImGui::PopStyleVar(4);
 
         // The closed box: its text, then the same small arrow as the settings drop-downs.
-        const ImVec2 control_max(control_pos.x + COMBO_WIDTH, control_pos.y + TABLE_ROW_HEIGHT);
-        const float arrow_x = drop_down_arrow(draw, control_pos, control_max, colors.text);
+        const float arrow_x = drop_down_arrow(draw, control_pos, control_max, closed_colour);
         const std::string closed =
             profile_closed_label(profile_display_name(args.current_name, args.slot_prefixed_names));
         const ImVec2 closed_size = text_size(BUTTON_TEXT_SIZE, closed);
         const ImVec2 text_pos(control_pos.x + pad_x, control_pos.y + (TABLE_ROW_HEIGHT - closed_size.y) * 0.5f);
         draw->PushClipRect(control_pos, ImVec2(arrow_x - 4.0f, control_max.y), true);
-        draw_text(draw, BUTTON_TEXT_SIZE, text_pos, colors.text, closed);
+        draw_text(draw, BUTTON_TEXT_SIZE, text_pos, closed_colour, closed);
         draw->PopClipRect();
 
         if (open) {
@@ -442,16 +446,18 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_FrameBgActive, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, visuals_in_force.selection_bg);
-        ImGui::PushStyleColor(ImGuiCol_Text, colors.text);
         std::string field_text(profile_display_name(edited, args.slot_prefixed_names));
         ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
-        ImGui::SetNextItemWidth(NAME_FIELD_WIDTH);
-        // Only a real change replaces the name, so an untouched name keeps its hidden prefix.
-        if (ImGui::InputText("##profile_name", &field_text) &&
-            field_text != profile_display_name(edited, args.slot_prefixed_names)) {
-            args.edited_profile_name = field_text;
+        {
+            const WidgetTextColor text_color(field_id, ImVec2(NAME_FIELD_WIDTH, TABLE_ROW_HEIGHT));
+            ImGui::SetNextItemWidth(NAME_FIELD_WIDTH);
+            // Only a real change replaces the name, so an untouched name keeps its hidden prefix.
+            if (ImGui::InputText("##profile_name", &field_text) &&
+                field_text != profile_display_name(edited, args.slot_prefixed_names)) {
+                args.edited_profile_name = field_text;
+            }
         }
-        ImGui::PopStyleColor(6);
+        ImGui::PopStyleColor(5);
         ImGui::PopStyleVar(3);
     }
     x += NAME_FIELD_WIDTH + 8.0f;
@@ -540,7 +546,7 @@ void profile_list_rows(ProfileTableArgs& args) {
                 ImGui::Selectable("##profile_row", current, ImGuiSelectableFlags_None, ImVec2(0.0f, LIST_ROW_HEIGHT));
             if (current) ImGui::PopStyleColor(3);
             const ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-            const ImU32 text_colour = current ? paint_selected_entry(draw, r) : colors.text;
+            const ImU32 text_colour = current ? BLACK : colors.text;
             const std::string_view text = profile_display_name(name, args.slot_prefixed_names);
             const ImVec2 size = text_size(BUTTON_TEXT_SIZE, text);
             draw_text(draw, BUTTON_TEXT_SIZE,

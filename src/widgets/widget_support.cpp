@@ -146,13 +146,6 @@ void header_row(std::string_view left, std::string_view right, float size, ImU32
               faded(right_color), right);
 }
 
-ImU32 paint_selected_entry(ImDrawList* draw, const ImRect& entry) {
-    const Stroke stroke = current_visuals().selection_stroke;
-    // ImGui strokes a rectangle half a pixel inside its corners: the line lies within the entry.
-    if (stroke.width > 0) draw->AddRect(entry.Min, entry.Max, faded(stroke.color), 0.0f, 0, stroke.width);
-    return stroke.color;
-}
-
 float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color) {
     constexpr float padding_x = 10.0f;
     constexpr float arrow_w = 8.0f;
@@ -166,6 +159,65 @@ float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color) {
 ImRect on_pixels(const ImRect& r) {
     return ImRect(ImVec2(std::round(r.Min.x), std::round(r.Min.y)), ImVec2(std::round(r.Max.x), std::round(r.Max.y)));
 }
+
+namespace {
+// BeginCombo opens its list as a pop-up with this identity, under the box's own.
+ImGuiID drop_down_popup_id(ImGuiID combo_id) { return ImHashStr("##ComboPopup", 0, combo_id); }
+}  // namespace
+
+bool drop_down_open(ImGuiID combo_id) { return ImGui::IsPopupOpen(drop_down_popup_id(combo_id), ImGuiPopupFlags_None); }
+
+void close_drop_down_on_escape(ImGuiID combo_id) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (!ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return;
+    // Only the list on top: Escape closes one pop-up at a time.
+    if (g.OpenPopupStack.empty() || g.OpenPopupStack.back().PopupId != drop_down_popup_id(combo_id)) return;
+    ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+}
+
+WidgetState widget_state(bool hovered, bool pressed, bool open) {
+    if (open) return WidgetState::Open;
+    if (pressed) return WidgetState::Pressed;
+    return hovered ? WidgetState::Hovered : WidgetState::Resting;
+}
+
+ImU32 widget_text_color(WidgetState state) {
+    const Visuals& v = current_visuals();
+    switch (state) {
+        case WidgetState::Hovered:
+            return v.hovered.fg_stroke.color;
+        case WidgetState::Pressed:
+            return v.active.fg_stroke.color;
+        case WidgetState::Open:
+            return v.open.fg_stroke.color;
+        case WidgetState::Resting:
+            break;
+    }
+    return v.inactive.fg_stroke.color;
+}
+
+WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (open) return WidgetState::Open;
+    if ((g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0) return WidgetState::Resting;
+    if (g.ActiveId == id) return WidgetState::Pressed;
+    // The toolkit's own hover rules: the pointer over the item's rectangle in its window, no other
+    // item hovered or held, no pop-up in front.
+    const bool free = (g.ActiveId == 0 || g.ActiveIdAllowOverlap) && (g.HoveredId == 0 || g.HoveredId == id);
+    const bool hovered =
+        free && ImGui::IsWindowHovered(ImGuiHoveredFlags_None) && ImGui::IsMouseHoveringRect(rect.Min, rect.Max);
+    return widget_state(hovered, hovered && g.IO.MouseClicked[ImGuiMouseButton_Left]);
+}
+
+WidgetTextColor::WidgetTextColor(ImGuiID id, ImVec2 size, bool open) {
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    const ImU32 color =
+        widget_text_color(upcoming_widget_state(id, ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), open));
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    ImGui::PushStyleColor(ImGuiCol_CheckMark, color);
+}
+
+WidgetTextColor::~WidgetTextColor() { ImGui::PopStyleColor(2); }
 
 void vertical_space(float px) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();

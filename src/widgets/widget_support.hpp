@@ -88,11 +88,6 @@ inline constexpr float LIST_ROW_HEIGHT = 26.0f;
 inline constexpr float LIST_ROW_SPACING = 2.0f;
 inline constexpr float LIST_TEXT_INSET = 6.0f;
 
-// The current entry of a drop-down list, over its selection background: the selection stroke of
-// the visuals in force inside the entry's edge. Returns the colour the entry's text is written
-// in, the selection stroke's.
-ImU32 paint_selected_entry(ImDrawList* draw, const ImRect& entry);
-
 // Paints the small downward arrow at the right end of a drop-down's closed box [min, max] and
 // returns the arrow's left edge (the box's text ends before it).
 float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color);
@@ -101,6 +96,48 @@ float drop_down_arrow(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 color);
 // painting: a 1 px outline at a fractional position would be spread over two pixel rows or
 // columns at part strength.
 ImRect on_pixels(const ImRect& r);
+
+// Whether the list of the drop-down whose box has identity `combo_id` (what ImGui::GetID gives
+// for the label passed to ImGui::BeginCombo) is open.
+bool drop_down_open(ImGuiID combo_id);
+
+// Closes the open list of the drop-down `combo_id` when Escape was pressed in this frame. Called
+// before ImGui::BeginCombo, so the list is gone in this very frame and none of its entries is
+// drawn or picked.
+void close_drop_down_on_escape(ImGuiID combo_id);
+
+// The interaction state an interactive widget's text (and marks, such as a check mark) follows.
+enum class WidgetState : std::uint8_t {
+    Resting,
+    Hovered,
+    Pressed,  // a button held down on it, or a text field being typed into
+    Open,     // a drop-down whose list is open
+};
+
+// An open drop-down is open whatever the pointer does; otherwise pressed, hovered or resting.
+WidgetState widget_state(bool hovered, bool pressed, bool open = false);
+
+// The text colour of interactive widgets in that state, from the visuals in force. Widgets that
+// are given a text colour of their own keep it; this is for all the others.
+ImU32 widget_text_color(WidgetState state);
+
+// The state of the toolkit widget with identity `id` that is about to be laid out over `rect`,
+// for choosing its colours before the toolkit draws it: pressed while it is the active item or
+// when the primary button goes down over it in this frame; hovered while the pointer is over it
+// and neither another item nor a pop-up holds the pointer; never hovered or pressed inside a
+// disabled section.
+WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open = false);
+
+// While alive, the toolkit draws text and check marks in the colour of the state of the widget
+// with identity `id` about to be drawn at the cursor with the given size (its frame, without
+// any label beside it). Inside a disabled section the toolkit's disabled alpha still applies.
+class WidgetTextColor {
+public:
+    WidgetTextColor(ImGuiID id, ImVec2 size, bool open = false);
+    ~WidgetTextColor();
+    WidgetTextColor(const WidgetTextColor&) = delete;
+    WidgetTextColor& operator=(const WidgetTextColor&) = delete;
+};
 
 // Moves the layout cursor down by px without adding an item, so no item spacing follows.
 void vertical_space(float px);

@@ -4,8 +4,8 @@
 # home page's frames, the curve graph's grid, the profile table's border, the button box page's
 # LED panel, frames whose edges fall between pixels included), the hue ring of the
 # colour wheel shows no seams between its segments, the palette's current colour is outlined in
-# a colour that shows on the panel, and the current entry of an open drop-down list is drawn
-# with the selection stroke.
+# a colour that shows on the panel, and the current entry of an open drop-down list is black text
+# on the accent, with no outline.
 #
 #   pixels_test.sh APP OUT_DIR
 # APP is drovanix-quarven; the screenshots go to OUT_DIR (<theme>-<page>.png).
@@ -152,15 +152,16 @@ run_theme() {
   click 1188 186 1599 899
   wait_pixel 1180 221 "$accent" || fail "($theme) the language list did not open"
   shoot language_list
-  expect "selection stroke, left" "$(pixel 1124 221)" "#FFFFFF"
-  expect "selection stroke, right" "$(pixel 1253 221)" "#FFFFFF"
-  expect "selection stroke, top" "$(pixel 1180 207)" "#FFFFFF"
-  expect "selection stroke, bottom" "$(pixel 1180 234)" "#FFFFFF"
-  # Its text in the stroke's colour: lighter than the selection background, never darker.
-  expect "dark text pixels on the selected entry" "$(count_in 1127 210 124 22 darker)" 0
-  local light
-  light="$(count_in 1127 210 124 22 lighter)"
-  [ "$light" -gt 50 ] || expect "light text pixels on the selected entry" "$light" "more than 50"
+  # Its edge is the accent all round: no outline.
+  expect "selected entry's left edge" "$(pixel 1124 221)" "$accent"
+  expect "selected entry's right edge" "$(pixel 1253 221)" "$accent"
+  expect "selected entry's top edge" "$(pixel 1180 207)" "$accent"
+  expect "selected entry's bottom edge" "$(pixel 1180 234)" "$accent"
+  # Its text black: darker than the selection background, never lighter.
+  expect "light pixels on the selected entry" "$(count_in 1124 207 130 28 lighter)" 0
+  local dark_text
+  dark_text="$(count_in 1127 210 124 22 darker)"
+  [ "$dark_text" -gt 50 ] || expect "dark text pixels on the selected entry" "$dark_text" "more than 50"
 
   end_app
 }

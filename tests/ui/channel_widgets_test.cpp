@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "app/theme.hpp"
 #include "widgets/color_picker.hpp"
 #include "widgets/number_conversion.hpp"
 #include "widget_harness.hpp"
+#include "widget_text.hpp"
 
 namespace quarven::testing {
 namespace {
@@ -268,6 +270,24 @@ TEST(MaxForceField, CtrlClickAlsoOpensTheFieldForTyping) {
     gui.frame(draw);
     press_enter(gui, draw);
     EXPECT_EQ(page.value, 88.0f);
+}
+
+// The number keeps the field's own text colour whether it is dragged or typed.
+TEST(MaxForceField, TypedNumberIsDrawnInTheFieldsTextColour) {
+    for (const Theme theme : {Theme::Dark, Theme::Light}) {
+        HeadlessGui gui(theme);
+        MaxForcePage page;
+        const auto draw = page.draw();
+        gui.frame(draw);
+        const auto text = [&] { return text_colors_in(*ImGui::FindWindowByName("widget_host")->DrawList, page.field); };
+        const std::set<ImU32> own{theme_colors(theme == Theme::Dark).text};
+        EXPECT_EQ(text(), own);
+        double_click(gui, page.field.GetCenter(), draw);
+        ASSERT_TRUE(ImGui::TempInputIsActive(ImGui::GetCurrentContext()->ActiveId)) << "open for typing";
+        gui.type_chars("75");
+        gui.frame(draw);
+        EXPECT_EQ(text(), own);
+    }
 }
 
 // ---- Input level bar ----------------------------------------------------------------------

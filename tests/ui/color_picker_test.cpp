@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "headless_gui.hpp"
+#include "widget_text.hpp"
 
 namespace quarven {
 namespace {
@@ -447,6 +449,34 @@ TEST_F(ColorPickerWidget, SetAllLedsCheckboxTogglesAndIsAbsentWithoutAFlag) {
     gui.frame(drawer());
     EXPECT_FLOAT_EQ(content_height, grid_bottom);
     EXPECT_FLOAT_EQ(with, grid_bottom + 25 + 18);
+}
+
+// The numbers of the R, G, B and Hex fields are drawn in the text colour of the field's state.
+TEST_F(ColorPickerWidget, ValueFieldTextFollowsTheFieldState) {
+    for (const Theme theme : {Theme::Dark, Theme::Light}) {
+        gui.theme = theme;
+        for (const int row : {0, 3}) {
+            const ImVec2 c = field_centre(row);
+            const ImRect field(ImVec2(c.x - 36, c.y - 12), ImVec2(c.x + 36, c.y + 12));
+            const auto text = [&] {
+                return testing::text_colors_in(*ImGui::FindWindowByName("picker")->DrawList, field);
+            };
+            const auto expected = [&](WidgetState state) { return std::set<ImU32>{testing::state_text(theme, state)}; };
+            gui.mouse_move(ImVec2(590, 590));
+            gui.frame(drawer());
+            EXPECT_EQ(text(), expected(WidgetState::Resting)) << row;
+            gui.mouse_move(c);
+            gui.frame(drawer());
+            EXPECT_EQ(text(), expected(WidgetState::Hovered)) << row;
+            gui.mouse_down();
+            gui.frame(drawer());
+            EXPECT_EQ(text(), expected(WidgetState::Pressed)) << row;
+            gui.mouse_up();
+            gui.frame(drawer());
+            press_key(ImGuiKey_Escape);  // leaves the field opened for typing
+            gui.click(ImVec2(590, 590), drawer());
+        }
+    }
 }
 
 TEST(ColorPicker, ChannelIndexOutsideRgbIsAProgrammingError) {

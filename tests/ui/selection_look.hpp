@@ -1,5 +1,6 @@
 #pragma once
-// How a selected item looks on a draw list: the visuals' selection background and stroke.
+// How the current entry of a drop-down list looks on a draw list: black text on the visuals'
+// selection background, with no outline.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -10,7 +11,7 @@
 namespace quarven::testing {
 
 // The current entry of a drop-down list drawn into `list` looks selected: the selection
-// background, the selection stroke all round its edge, and text only in the stroke's colour.
+// background, and on it and along its edge nothing but black text (no outline in any colour).
 inline void expect_selected_entry(const ImDrawList& list) {
     const Visuals& visuals = current_visuals();
     ImRect fill(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
@@ -18,22 +19,16 @@ inline void expect_selected_entry(const ImDrawList& list) {
         if (v.col == visuals.selection_bg) fill.Add(v.pos);
     }
     ASSERT_FALSE(fill.IsInverted()) << "no selection background";
+    // The fill and a band around its edge, where an outline would lie.
     ImRect near = fill;
-    near.Expand(2.0f);
-    ImRect inside = fill;
-    inside.Expand(-2.0f);
-    ImRect stroke(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    near.Expand(1.5f);
+    int text_vertices = 0;
     for (const ImDrawVert& v : list.VtxBuffer) {
-        if (!near.Contains(v.pos) || (v.col >> IM_COL32_A_SHIFT) == 0) continue;
-        if (v.col == visuals.selection_stroke.color) stroke.Add(v.pos);
-        if (inside.Contains(v.pos) && v.col != visuals.selection_bg) {
-            EXPECT_EQ(v.col, visuals.selection_stroke.color) << "text at " << v.pos.x << "," << v.pos.y;
-        }
+        if (!near.Contains(v.pos) || (v.col >> IM_COL32_A_SHIFT) == 0 || v.col == visuals.selection_bg) continue;
+        EXPECT_EQ(v.col, IM_COL32(0, 0, 0, 255)) << "at " << v.pos.x << "," << v.pos.y;
+        ++text_vertices;
     }
-    ImRect outer = fill;
-    outer.Expand(1.5f);
-    EXPECT_TRUE(stroke.Contains(fill)) << "the stroke reaches every edge";
-    EXPECT_TRUE(outer.Contains(stroke)) << "and lies on the edge";
+    EXPECT_GT(text_vertices, 0) << "the entry's text";
 }
 
 }  // namespace quarven::testing

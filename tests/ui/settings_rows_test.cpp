@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/theme.hpp"
 #include "headless_gui.hpp"
 #include "pages/settings_rows.hpp"
 #include "selection_look.hpp"
+#include "widget_text.hpp"
 
 namespace quarven::testing {
 namespace {
@@ -169,7 +171,7 @@ TEST(LanguageRow, LanguageWithHashesOrPercentSignsIsKeptAsText) {
 // The current value in the open list is a selected item, in both themes.
 class LanguageList : public ::testing::TestWithParam<Theme> {};
 
-TEST_P(LanguageList, CurrentEntryShowsTheSelectionBackgroundAndStroke) {
+TEST_P(LanguageList, CurrentEntryIsBlackTextOnTheSelectionBackground) {
     HeadlessGui gui(GetParam());
     std::string language = "English";
     const ImU32 grey = rgb_hex(0x808080);
@@ -263,6 +265,90 @@ TEST(AutoApplyRow, IntervalComboIsDisabledWhileAutomaticApplyIsOff) {
     f.gui.click(choice_centre(1), f.draw);  // "10 Seconds"
     EXPECT_EQ(f.interval, 10u);
     EXPECT_EQ(f.log.frames_changed, 2);  // the switch, then the interval
+}
+
+// The closed combo box's text follows the box's state; a disabled box rests at the disabled alpha.
+class ComboText : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(ComboText, ClosedTextFollowsRestingHoveredPressedAndOpen) {
+    LanguageFixture f;
+    f.gui.theme = GetParam();
+    f.language = "English";
+    const ImVec2 c = f.combo_centre();
+    const ImRect box(ImVec2(c.x - LANGUAGE_COMBO_WIDTH / 2.0f, c.y - 16.0f),
+                     ImVec2(c.x + LANGUAGE_COMBO_WIDTH / 2.0f, c.y + 16.0f));
+    const auto text = [&] { return text_colors_in(*ImGui::FindWindowByName("host")->DrawList, box); };
+    const auto expected = [&](WidgetState state) { return std::set<ImU32>{state_text(GetParam(), state)}; };
+
+    f.gui.mouse_move(ImVec2(10, 10));
+    f.gui.frame(f.draw);
+    EXPECT_EQ(text(), expected(WidgetState::Resting));
+    f.gui.mouse_move(c);
+    f.gui.frame(f.draw);
+    EXPECT_EQ(text(), expected(WidgetState::Hovered));
+    f.gui.mouse_down();
+    f.gui.frame(f.draw);
+    EXPECT_EQ(text(), expected(WidgetState::Pressed));
+    f.gui.mouse_up();
+    f.gui.frame(f.draw);
+    f.gui.frame(f.draw);
+    ASSERT_NE(open_combo_list(), nullptr);
+    EXPECT_EQ(text(), expected(WidgetState::Open));
+    f.gui.mouse_move(ImVec2(10, 10));
+    f.gui.frame(f.draw);
+    EXPECT_EQ(text(), expected(WidgetState::Open)) << "open whatever the pointer does";
+}
+
+TEST_P(ComboText, DisabledIntervalBoxRestsAtTheDisabledAlpha) {
+    AutoApplyFixture f;
+    f.gui.theme = GetParam();
+    const ImVec2 c = f.combo_centre();
+    const ImRect box(ImVec2(c.x - INTERVAL_COMBO_WIDTH / 2.0f, c.y - 16.0f),
+                     ImVec2(c.x + INTERVAL_COMBO_WIDTH / 2.0f, c.y + 16.0f));
+    f.gui.mouse_move(c);
+    f.gui.frame(f.draw);
+    f.gui.mouse_down();
+    f.gui.frame(f.draw);
+    EXPECT_EQ(text_colors_in(*ImGui::FindWindowByName("host")->DrawList, box),
+              std::set<ImU32>{at_disabled_alpha(state_text(GetParam(), WidgetState::Resting))});
+    f.gui.mouse_up();
+    f.gui.frame(f.draw);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ComboText, ::testing::Values(Theme::Dark, Theme::Light),
+                         [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
+
+// Escape closes an open list in the frame in which it is pressed, choosing nothing, for both
+// combo boxes of the page.
+TEST(SettingsCombos, EscapeClosesTheOpenListWithoutChoosing) {
+    const auto escape_closes = [](HeadlessGui& gui, const std::function<void()>& draw, ImVec2 combo) {
+        gui.click(combo, draw);
+        gui.frame(draw);
+        ImGuiWindow* list = open_combo_list();
+        ASSERT_NE(list, nullptr);
+        gui.mouse_move(choice_centre(0));  // over an entry, not clicking it
+        gui.frame(draw);
+        gui.key(ImGuiKey_Escape, true);
+        gui.frame(draw);
+        EXPECT_EQ(open_combo_list(), nullptr);
+        EXPECT_FALSE(list->Active) << "the list is gone in the frame of the press";
+        gui.key(ImGuiKey_Escape, false);
+        gui.frame(draw);
+        EXPECT_EQ(open_combo_list(), nullptr);
+    };
+
+    LanguageFixture language;
+    language.language = "Klingon";
+    escape_closes(language.gui, language.draw, language.combo_centre());
+    EXPECT_EQ(language.language, "Klingon");
+    EXPECT_EQ(language.log.frames_changed, 0);
+
+    AutoApplyFixture interval;
+    interval.auto_apply = true;
+    interval.interval = 7;
+    escape_closes(interval.gui, interval.draw, interval.combo_centre());
+    EXPECT_EQ(interval.interval, 7u);
+    EXPECT_EQ(interval.log.frames_changed, 0);
 }
 
 struct IntervalCase {

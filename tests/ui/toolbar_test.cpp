@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/fonts.hpp"
 #include "selection_look.hpp"
+#include "widget_text.hpp"
 #include "widget_harness.hpp"
 
 namespace quarven::testing {
@@ -484,7 +486,7 @@ TEST(ProfileTable, ButtonBoxNameFieldHidesTheSlotAndRevertRestoresIt) {
 // The current profile's row of the open list is a selected item, in both themes.
 class ProfileList : public ::testing::TestWithParam<Theme> {};
 
-TEST_P(ProfileList, CurrentRowShowsTheSelectionBackgroundAndStroke) {
+TEST_P(ProfileList, CurrentRowIsBlackTextOnTheSelectionBackground) {
     HeadlessGui gui(GetParam());
     const TableRects rects = table_rects(gui);
     TablePage page;
@@ -499,6 +501,91 @@ TEST_P(ProfileList, CurrentRowShowsTheSelectionBackgroundAndStroke) {
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, ProfileList, ::testing::Values(Theme::Dark, Theme::Light),
                          [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
+
+// The drop-down's closed text and the name field's text follow their widget's state; the
+// buttons keep their own colours.
+class ProfileTableText : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(ProfileTableText, FollowsRestingHoveredPressedAndOpen) {
+    HeadlessGui gui(GetParam());
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.current = "Race";
+    page.edited = "Race";
+    page.is_default = false;
+    const auto text = [&](const ImRect& r) {
+        return text_colors_in(*ImGui::FindWindowByName("widget_host")->DrawList, r);
+    };
+    const auto expected = [&](WidgetState state) { return std::set<ImU32>{state_text(GetParam(), state)}; };
+    const ImVec2 away(700, 700);
+
+    gui.mouse_move(away);
+    gui.frame(page.draw());
+    EXPECT_EQ(text(rects.combo), expected(WidgetState::Resting));
+    EXPECT_EQ(text(rects.name), expected(WidgetState::Resting));
+    EXPECT_EQ(text(rects.remove), std::set<ImU32>{current_theme_colors().text}) << "Delete keeps its own colour";
+
+    for (const ImRect& r : {rects.combo, rects.name}) {
+        gui.mouse_move(r.GetCenter());
+        gui.frame(page.draw());
+        EXPECT_EQ(text(r), expected(WidgetState::Hovered));
+        gui.mouse_down();
+        gui.frame(page.draw());
+        EXPECT_EQ(text(r), expected(WidgetState::Pressed));
+        gui.mouse_up();
+        gui.frame(page.draw());
+        gui.frame(page.draw());
+        if (r.Min.x == rects.combo.Min.x) {
+            EXPECT_EQ(text(r), expected(WidgetState::Open));
+            gui.mouse_move(away);
+            gui.frame(page.draw());
+            EXPECT_EQ(text(r), expected(WidgetState::Open)) << "open whatever the pointer does";
+            gui.press_key(ImGuiKey_Escape, page.draw());
+        } else {
+            EXPECT_EQ(text(r), expected(WidgetState::Pressed)) << "being typed into";
+            gui.press_key(ImGuiKey_Enter, page.draw());
+        }
+        gui.mouse_move(away);
+        gui.frame(page.draw());
+        EXPECT_EQ(text(r), expected(WidgetState::Resting));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ProfileTableText, ::testing::Values(Theme::Dark, Theme::Light),
+                         [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
+
+// Escape closes the open list in the frame in which it is pressed, and no profile is selected.
+TEST(ProfileTable, EscapeClosesTheListWithoutSelecting) {
+    HeadlessGui gui;
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.profiles = {"Default Profile", "Race", "Wet"};
+    gui.click(centre(rects.combo), page.draw());
+    gui.frame(page.draw());
+    ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Active);
+    // The pointer rests on the row of "Race"; Escape goes down in the next frame.
+    const float row_pitch = LIST_ROW_HEIGHT + LIST_ROW_SPACING;
+    gui.mouse_move(
+        ImVec2(list->Pos.x + list->Size.x * 0.5f, list->DC.CursorStartPos.y + row_pitch + LIST_ROW_HEIGHT * 0.5f));
+    gui.frame(page.draw());
+    gui.key(ImGuiKey_Escape, true);
+    gui.frame(page.draw());
+    EXPECT_FALSE(list->Active) << "the list is gone in the frame of the press";
+    EXPECT_FALSE(ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+    gui.key(ImGuiKey_Escape, false);
+    gui.frame(page.draw());
+    EXPECT_FALSE(list->Active);
+    EXPECT_FALSE(page.selected.has_value());
+    EXPECT_EQ(page.edited, "Default Profile");
+
+    // Escape with the list closed does nothing; the drop-down opens again as before.
+    gui.press_key(ImGuiKey_Escape, page.draw());
+    gui.click(centre(rects.combo), page.draw());
+    gui.frame(page.draw());
+    EXPECT_TRUE(list->Active);
+}
 
 TEST(ProfileTable, PickingARowSelectsItsFullName) {
     HeadlessGui gui;
