@@ -438,10 +438,10 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
         const ImGuiID field_id = ImGui::GetID("##profile_name");
         const bool focused = ImGui::GetActiveID() == field_id;
-        // While typing, the field is outlined with the selection stroke; selected text lies on the
+        // While typing, the field has the outline of a pressed widget; selected text lies on the
         // selection background.
         const Visuals& visuals_in_force = current_visuals();
-        ImGui::PushStyleColor(ImGuiCol_Border, focused ? visuals_in_force.selection_stroke.color : colors.outline);
+        ImGui::PushStyleColor(ImGuiCol_Border, focused ? visuals_in_force.active.bg_stroke.color : colors.outline);
         ImGui::PushStyleColor(ImGuiCol_FrameBg, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, colors.bar_background);
         ImGui::PushStyleColor(ImGuiCol_FrameBgActive, colors.bar_background);

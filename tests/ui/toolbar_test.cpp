@@ -554,6 +554,40 @@ TEST_P(ProfileTableText, FollowsRestingHoveredPressedAndOpen) {
 INSTANTIATE_TEST_SUITE_P(BothThemes, ProfileTableText, ::testing::Values(Theme::Dark, Theme::Light),
                          [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
 
+// While the name is being typed, the field is outlined as a pressed widget (white on dark, black
+// on light); at rest it keeps the row's outline.
+class ProfileNameOutline : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(ProfileNameOutline, IsThePressedOutlineWhileTyping) {
+    HeadlessGui gui(GetParam());
+    const TableRects rects = table_rects(gui);
+    TablePage page;
+    page.current = "Race";
+    page.edited = "Race";
+    // The opaque vertices along the field's left edge: its outline and the fill's rounded corners.
+    const auto left_edge = [&] {
+        const ImRect edge(rects.name.Min.x - 2.0f, rects.name.Min.y - 2.0f, rects.name.Min.x + 2.0f,
+                          rects.name.Max.y + 2.0f);
+        std::set<ImU32> colors;
+        for (const ImDrawVert& v : ImGui::FindWindowByName("widget_host")->DrawList->VtxBuffer) {
+            if ((v.col >> IM_COL32_A_SHIFT) == 0xFF && edge.Contains(v.pos)) colors.insert(v.col);
+        }
+        return colors;
+    };
+
+    gui.mouse_move(ImVec2(700, 700));
+    gui.frame(page.draw());
+    EXPECT_TRUE(left_edge().count(current_theme_colors().outline)) << "at rest";
+    gui.click(rects.name.GetCenter(), page.draw());
+    gui.frame(page.draw());
+    const std::set<ImU32> typing = left_edge();
+    EXPECT_TRUE(typing.count(current_visuals().active.bg_stroke.color)) << "while typing";
+    EXPECT_FALSE(typing.count(current_theme_colors().outline));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ProfileNameOutline, ::testing::Values(Theme::Dark, Theme::Light),
+                         [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
+
 // Escape closes the open list in the frame in which it is pressed, and no profile is selected.
 TEST(ProfileTable, EscapeClosesTheListWithoutSelecting) {
     HeadlessGui gui;
