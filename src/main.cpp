@@ -55,24 +55,12 @@ void install_logger() {
         [](void*, int, SDL_LogPriority priority, const char* message) {
             spdlog::level::level_enum level = spdlog::level::info;
             switch (priority) {
-                case SDL_LOG_PRIORITY_VERBOSE:
-                    level = spdlog::level::trace;
-                    break;
-                case SDL_LOG_PRIORITY_DEBUG:
-                    level = spdlog::level::debug;
-                    break;
-                case SDL_LOG_PRIORITY_INFO:
-                    level = spdlog::level::info;
-                    break;
-                case SDL_LOG_PRIORITY_WARN:
-                    level = spdlog::level::warn;
-                    break;
-                case SDL_LOG_PRIORITY_ERROR:
-                    level = spdlog::level::err;
-                    break;
-                default:
-                    level = spdlog::level::critical;
-                    break;
+                case SDL_LOG_PRIORITY_VERBOSE: level = spdlog::level::trace; break;
+                case SDL_LOG_PRIORITY_DEBUG: level = spdlog::level::debug; break;
+                case SDL_LOG_PRIORITY_INFO: level = spdlog::level::info; break;
+                case SDL_LOG_PRIORITY_WARN: level = spdlog::level::warn; break;
+                case SDL_LOG_PRIORITY_ERROR: level = spdlog::level::err; break;
+                default: level = spdlog::level::critical; break;
             }
             spdlog::log(level, "SDL: {}", message);
         },

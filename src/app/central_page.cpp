@@ -14,9 +14,7 @@ void draw_central_page(Page current_page, PedalsConfig& pedals_config, HandBrake
                        bool& show_calibration, std::uint8_t& calibration_device, const SharedState& shared_state,
                        const CommandSender& command_sender, const ButtonBoxStatus& button_box_view) {
     switch (current_page) {
-        case Page::Home:
-            home_page();
-            break;
+        case Page::Home: home_page(); break;
         case Page::Pedals:
             pedals_page(pedals_config, shared_state, app_settings, profiles_dir, command_sender, show_calibration,
                         calibration_device);
@@ -30,9 +28,7 @@ void draw_central_page(Page current_page, PedalsConfig& pedals_config, HandBrake
                 button_box_state, button_box_view,
                 ButtonBoxPageInputs{profiles_dir, command_sender, app_settings, show_calibration, calibration_device});
             break;
-        case Page::Settings:
-            draw_settings_page(app_settings, config_dir);
-            break;
+        case Page::Settings: draw_settings_page(app_settings, config_dir); break;
     }
 }
 

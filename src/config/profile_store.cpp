@@ -34,12 +34,9 @@ DeviceKind known_kind(DeviceKind kind) {
 
 std::string_view builtin_text(DeviceKind kind) {
     switch (known_kind(kind)) {
-        case DeviceKind::Handbrake:
-            return DEFAULT_HANDBRAKE_PROFILE;
-        case DeviceKind::ButtonBox:
-            return DEFAULT_BUTTON_BOX_PROFILE;
-        default:
-            return DEFAULT_PEDALS_PROFILE;
+        case DeviceKind::Handbrake: return DEFAULT_HANDBRAKE_PROFILE;
+        case DeviceKind::ButtonBox: return DEFAULT_BUTTON_BOX_PROFILE;
+        default: return DEFAULT_PEDALS_PROFILE;
     }
 }
 
@@ -191,12 +188,9 @@ Result<std::string> read_text_file(const fs::path& path) {
 
 std::string_view profile_kind_dir(DeviceKind kind) {
     switch (known_kind(kind)) {
-        case DeviceKind::Handbrake:
-            return "handbrake";
-        case DeviceKind::ButtonBox:
-            return "button_box";
-        default:
-            return "pedals";
+        case DeviceKind::Handbrake: return "handbrake";
+        case DeviceKind::ButtonBox: return "button_box";
+        default: return "pedals";
     }
 }
 

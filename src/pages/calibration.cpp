@@ -184,12 +184,9 @@ void calibration_channel_row(const char* name, std::uint16_t value, std::uint16_
 
 ScreenRect calibration_button_rect(CalibrationButton button) {
     switch (button) {
-        case CalibrationButton::Start:
-            return g_start_rect;
-        case CalibrationButton::Close:
-            return g_close_rect;
-        case CalibrationButton::Finish:
-            return g_finish_rect;
+        case CalibrationButton::Start: return g_start_rect;
+        case CalibrationButton::Close: return g_close_rect;
+        case CalibrationButton::Finish: return g_finish_rect;
     }
     return {};
 }

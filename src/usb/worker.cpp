@@ -35,12 +35,9 @@ bool recognised(Kind kind, const HidEntry& entry) {
         return false;
     };
     switch (kind) {
-        case PEDALS:
-            return in(PEDALS_USB_IDS);
-        case HANDBRAKE:
-            return in(HANDBRAKE_USB_IDS);
-        case BUTTON_BOX:
-            return in(BUTTON_BOX_USB_IDS);
+        case PEDALS: return in(PEDALS_USB_IDS);
+        case HANDBRAKE: return in(HANDBRAKE_USB_IDS);
+        case BUTTON_BOX: return in(BUTTON_BOX_USB_IDS);
     }
     return false;
 }
@@ -252,12 +249,9 @@ private:
 
     std::string connect(Kind kind, hid_device* dev, const HidEntry& entry) {
         switch (kind) {
-            case PEDALS:
-                return read_pedals_config(dev, entry, profiles_dir_, state_, timing_);
-            case HANDBRAKE:
-                return read_handbrake_config(dev, entry, profiles_dir_, state_, timing_);
-            case BUTTON_BOX:
-                return connect_button_box(dev, entry, profiles_dir_, state_, known_slot_, timing_);
+            case PEDALS: return read_pedals_config(dev, entry, profiles_dir_, state_, timing_);
+            case HANDBRAKE: return read_handbrake_config(dev, entry, profiles_dir_, state_, timing_);
+            case BUTTON_BOX: return connect_button_box(dev, entry, profiles_dir_, state_, known_slot_, timing_);
         }
         return {};
     }

@@ -117,18 +117,12 @@ LinearRgb linear_from_hsv(Hsv hsv) {
     const float q = v * (1.0f - f * hsv.s);
     const float t = v * (1.0f - (1.0f - f) * hsv.s);
     switch (i) {
-        case 0:
-            return {v, t, p};
-        case 1:
-            return {q, v, p};
-        case 2:
-            return {p, v, t};
-        case 3:
-            return {p, q, v};
-        case 4:
-            return {t, p, v};
-        default:
-            return {v, p, q};
+        case 0: return {v, t, p};
+        case 1: return {q, v, p};
+        case 2: return {p, v, t};
+        case 3: return {p, q, v};
+        case 4: return {t, p, v};
+        default: return {v, p, q};
     }
 }
 

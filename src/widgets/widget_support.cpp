@@ -184,14 +184,10 @@ WidgetState widget_state(bool hovered, bool pressed, bool open) {
 ImU32 widget_text_color(WidgetState state) {
     const Visuals& v = current_visuals();
     switch (state) {
-        case WidgetState::Hovered:
-            return v.hovered.fg_stroke.color;
-        case WidgetState::Pressed:
-            return v.active.fg_stroke.color;
-        case WidgetState::Open:
-            return v.open.fg_stroke.color;
-        case WidgetState::Resting:
-            break;
+        case WidgetState::Hovered: return v.hovered.fg_stroke.color;
+        case WidgetState::Pressed: return v.active.fg_stroke.color;
+        case WidgetState::Open: return v.open.fg_stroke.color;
+        case WidgetState::Resting: break;
     }
     return v.inactive.fg_stroke.color;
 }

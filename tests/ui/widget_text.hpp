@@ -36,14 +36,10 @@ inline std::set<ImU32> text_colors_in(const ImDrawList& list, const ImRect& rect
 inline ImU32 state_text(Theme theme, WidgetState state) {
     const bool dark = theme == Theme::Dark;
     switch (state) {
-        case WidgetState::Hovered:
-            return dark ? IM_COL32(0xF0, 0xF0, 0xF0, 255) : IM_COL32(0, 0, 0, 255);
-        case WidgetState::Pressed:
-            return dark ? IM_COL32(0xFF, 0xFF, 0xFF, 255) : IM_COL32(0, 0, 0, 255);
-        case WidgetState::Open:
-            return dark ? IM_COL32(0xD2, 0xD2, 0xD2, 255) : IM_COL32(0, 0, 0, 255);
-        case WidgetState::Resting:
-            break;
+        case WidgetState::Hovered: return dark ? IM_COL32(0xF0, 0xF0, 0xF0, 255) : IM_COL32(0, 0, 0, 255);
+        case WidgetState::Pressed: return dark ? IM_COL32(0xFF, 0xFF, 0xFF, 255) : IM_COL32(0, 0, 0, 255);
+        case WidgetState::Open: return dark ? IM_COL32(0xD2, 0xD2, 0xD2, 255) : IM_COL32(0, 0, 0, 255);
+        case WidgetState::Resting: break;
     }
     return dark ? IM_COL32(0xB4, 0xB4, 0xB4, 255) : IM_COL32(0x3C, 0x3C, 0x3C, 255);
 }

@@ -171,8 +171,7 @@ void draw_led(ImDrawList* dl, const LedGeometry& g, const Rgb& color) {
             premultiply_vertices(dl, from, first);
             break;
         }
-        case LedShape::Logo:
-            break;  // drawn as a tinted picture, outside the premultiplied section
+        case LedShape::Logo: break;  // drawn as a tinted picture, outside the premultiplied section
     }
 }
 
@@ -181,9 +180,7 @@ void led_outline(ImDrawList* dl, const LedGeometry& g, const ImRect& frame, std:
     const float x0 = g.center.x, y0 = g.center.y;
     const float hw = g.size.x / 2.0f, hh = g.size.y / 2.0f;
     switch (g.shape) {
-        case LedShape::CircularKey:
-            dl->AddCircle(g.center, (g.size.x + g.size.y) / 4.0f + 2.0f, col, 48, width);
-            break;
+        case LedShape::CircularKey: dl->AddCircle(g.center, (g.size.x + g.size.y) / 4.0f + 2.0f, col, 48, width); break;
         case LedShape::TallKey:
         case LedShape::Logo:
             rect_outline_outside(dl, ImVec2(x0 - hw - 2, y0 - hh - 2), ImVec2(x0 + hw + 2, y0 + hh + 2), col, 4.0f,

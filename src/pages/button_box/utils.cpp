@@ -125,24 +125,12 @@ Rgb palette_color(int k) {
     const float t = v * (1.0f - (1.0f - f) * s);
     float r = 0, g = 0, b = 0;
     switch (sector) {
-        case 0:
-            r = v, g = t, b = p;
-            break;
-        case 1:
-            r = q, g = v, b = p;
-            break;
-        case 2:
-            r = p, g = v, b = t;
-            break;
-        case 3:
-            r = p, g = q, b = v;
-            break;
-        case 4:
-            r = t, g = p, b = v;
-            break;
-        default:
-            r = v, g = p, b = q;
-            break;
+        case 0: r = v, g = t, b = p; break;
+        case 1: r = q, g = v, b = p; break;
+        case 2: r = p, g = v, b = t; break;
+        case 3: r = p, g = q, b = v; break;
+        case 4: r = t, g = p, b = v; break;
+        default: r = v, g = p, b = q; break;
     }
     return Rgb{encode_linear_to_srgb8(r), encode_linear_to_srgb8(g), encode_linear_to_srgb8(b)};
 }
