@@ -175,8 +175,7 @@ void close_drop_down_on_escape(ImGuiID combo_id) {
     ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
 }
 
-WidgetState widget_state(bool hovered, bool pressed, bool open) {
-    if (open) return WidgetState::Open;
+WidgetState widget_state(bool hovered, bool pressed) {
     if (pressed) return WidgetState::Pressed;
     return hovered ? WidgetState::Hovered : WidgetState::Resting;
 }
@@ -205,10 +204,10 @@ WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open) {
     return widget_state(hovered, hovered && g.IO.MouseClicked[ImGuiMouseButton_Left]);
 }
 
-WidgetTextColor::WidgetTextColor(ImGuiID id, ImVec2 size, bool open) {
+WidgetTextColor::WidgetTextColor(ImGuiID id, ImVec2 size) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImU32 color =
-        widget_text_color(upcoming_widget_state(id, ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)), open));
+        widget_text_color(upcoming_widget_state(id, ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y))));
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     ImGui::PushStyleColor(ImGuiCol_CheckMark, color);
 }

@@ -114,8 +114,8 @@ enum class WidgetState : std::uint8_t {
     Open,     // a drop-down whose list is open
 };
 
-// An open drop-down is open whatever the pointer does; otherwise pressed, hovered or resting.
-WidgetState widget_state(bool hovered, bool pressed, bool open = false);
+// Pressed, hovered or resting.
+WidgetState widget_state(bool hovered, bool pressed);
 
 // The text colour of interactive widgets in that state, from the visuals in force. Widgets that
 // are given a text colour of their own keep it; this is for all the others.
@@ -125,7 +125,7 @@ ImU32 widget_text_color(WidgetState state);
 // for choosing its colours before the toolkit draws it: pressed while it is the active item or
 // when the primary button goes down over it in this frame; hovered while the pointer is over it
 // and neither another item nor a pop-up holds the pointer; never hovered or pressed inside a
-// disabled section.
+// disabled section. An open drop-down is open whatever the pointer does.
 WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open = false);
 
 // While alive, the toolkit draws text and check marks in the colour of the state of the widget
@@ -133,7 +133,7 @@ WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open = fa
 // any label beside it). Inside a disabled section the toolkit's disabled alpha still applies.
 class WidgetTextColor {
 public:
-    WidgetTextColor(ImGuiID id, ImVec2 size, bool open = false);
+    WidgetTextColor(ImGuiID id, ImVec2 size);
     ~WidgetTextColor();
     WidgetTextColor(const WidgetTextColor&) = delete;
     WidgetTextColor& operator=(const WidgetTextColor&) = delete;
