@@ -189,17 +189,7 @@ void paint_dialog_frame() {
     const ImVec2 min = window->Pos;
     const ImVec2 max(min.x + window->Size.x, min.y + window->Size.y);
     dl->PushClipRectFullScreen();
-    const Shadow& shadow = v.popup_shadow;
-    constexpr int layers = 8;
-    const float layer_alpha = static_cast<float>((shadow.color >> IM_COL32_A_SHIFT) & 0xFF) / layers;
-    for (int i = 0; i < layers; ++i) {
-        const float grow = shadow.blur * 0.5f * (1.0f - static_cast<float>(i) / layers);
-        const ImU32 c =
-            (shadow.color & ~IM_COL32_A_MASK) | (static_cast<ImU32>(std::lround(layer_alpha)) << IM_COL32_A_SHIFT);
-        dl->AddRectFilled(ImVec2(min.x + shadow.offset.x - grow, min.y + shadow.offset.y - grow),
-                          ImVec2(max.x + shadow.offset.x + grow, max.y + shadow.offset.y + grow), c,
-                          v.menu_rounding + grow);
-    }
+    paint_shadow(dl, min, max, v.menu_rounding, v.popup_shadow);
     dl->AddRectFilled(min, max, v.window_fill, v.menu_rounding);
     if (v.window_stroke.width > 0) {
         dl->AddRect(min, max, v.window_stroke.color, v.menu_rounding, 0, v.window_stroke.width);

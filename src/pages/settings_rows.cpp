@@ -95,19 +95,20 @@ void row_heading(const Row& row, const char* icon, std::string_view title, std::
     draw_label(DESCRIPTION_FONT_SIZE, ImVec2(x, top + title_h + TITLE_GAP), weak_text, description);
 }
 
-// The combo boxes' look, for the scope of one combo box and its list.
+// The combo boxes' look, for the scope of one combo box and its list: at rest unfilled but for the
+// faint weak fill, inside a 1 px outline; a 4 px corner radius in every state.
 class ComboStyle {
 public:
-    ComboStyle(ImU32 accent, ImU32 outline) {
-        ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 10));
-        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, hovered_fill());
-        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, hovered_fill());
-        ImGui::PushStyleColor(ImGuiCol_Border, outline);
+    ComboStyle(ImU32 accent, ImU32 outline) : looks(widget_looks()) {
+        looks.resting.bg_fill = TRANSPARENT;
+        looks.resting.weak_bg_fill = IM_COL32(255, 255, 255, 10);
+        looks.resting.bg_stroke = Stroke{1.0f, outline};
+        for (WidgetVisuals* state : {&looks.resting, &looks.hovered, &looks.pressed, &looks.open}) {
+            state->rounding = 4.0f;
+        }
         ImGui::PushStyleColor(ImGuiCol_Header, accent);
         ImGui::PushStyleColor(ImGuiCol_HeaderHovered, hovered_fill());
         ImGui::PushStyleColor(ImGuiCol_HeaderActive, accent);
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
         // ImGui's frame height is the font size plus the vertical padding twice: 32 px.
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                             ImVec2(10.0f, std::max(0.0f, (SETTINGS_CONTROL_HEIGHT - ImGui::GetFontSize()) / 2.0f)));
@@ -115,31 +116,38 @@ public:
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
     }
     ~ComboStyle() {
-        ImGui::PopStyleVar(4);
-        ImGui::PopStyleColor(7);
+        ImGui::PopStyleVar(2);
+        ImGui::PopStyleColor(3);
     }
     ComboStyle(const ComboStyle&) = delete;
     ComboStyle& operator=(const ComboStyle&) = delete;
+
+    WidgetLooks looks;
 };
 
 // A combo box of the given width at pos showing `shown` as plain text. Returns true while its
 // list is open; the caller then draws the entries and calls end_settings_combo().
-bool settings_combo(const char* id, ImVec2 pos, float width, std::string_view shown) {
-    // The frame is ImGui's; the shown text and the arrow are painted over it here rather than
-    // handed to ImGui, which would cut the text at "##". They go into the row's draw list, which
-    // is no longer the current one once the list is open.
+bool settings_combo(const ComboStyle& style, const char* id, ImVec2 pos, float width, std::string_view shown) {
+    // The frame is painted in the look of the box's state, read before the toolkit handles it; the
+    // shown text and the arrow are painted over it here rather than handed to ImGui, which would
+    // cut the text at "##". They go into the row's draw list, which is no longer the current one
+    // once the list is open.
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 min = pos;
     const ImVec2 max(pos.x + width, pos.y + ImGui::GetFrameHeight());
-    // The text and the arrow follow the box's state, read before the toolkit handles it.
     const ImGuiID combo_id = ImGui::GetID(id);
     close_drop_down_on_escape(combo_id);
-    const ImU32 colour =
-        faded(widget_text_color(upcoming_widget_state(combo_id, ImRect(min, max), drop_down_open(combo_id))));
 
     ImGui::SetCursorScreenPos(pos);
-    ImGui::SetNextItemWidth(width);
-    const bool open = ImGui::BeginCombo(id, "", ImGuiComboFlags_NoArrowButton | ImGuiComboFlags_HeightLargest);
+    ImU32 colour = 0;
+    bool open = false;
+    {
+        const WidgetLook look(combo_id, ImVec2(width, max.y - min.y), FrameFill::Weak, style.looks,
+                              drop_down_open(combo_id));
+        colour = look.text_color();
+        ImGui::SetNextItemWidth(width);
+        open = ImGui::BeginCombo(id, "", ImGuiComboFlags_NoArrowButton | ImGuiComboFlags_HeightLargest);
+    }
 
     const float padding_x = 10.0f;
     const float arrow_x = drop_down_arrow(draw, min, max, colour);
@@ -149,6 +157,7 @@ bool settings_combo(const char* id, ImVec2 pos, float width, std::string_view sh
     draw->AddText(font, font->FontSize, ImVec2(min.x + padding_x, text_y), colour, shown.data(),
                   shown.data() + shown.size(), 0.0f, &clip);
     if (open) {
+        drop_down_list_shadow();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, LIST_ROW_SPACING));
     }
     return open;
@@ -290,7 +299,7 @@ void language_settings_row(ImU32 accent, ImU32 text, ImU32 weak_text, ImU32 outl
     {
         ComboStyle style(accent, outline);
         const ImVec2 pos = row.place_right(ImVec2(LANGUAGE_COMBO_WIDTH, SETTINGS_CONTROL_HEIGHT));
-        if (settings_combo(LANGUAGE_COMBO_ID, pos, LANGUAGE_COMBO_WIDTH, language)) {
+        if (settings_combo(style, LANGUAGE_COMBO_ID, pos, LANGUAGE_COMBO_WIDTH, language)) {
             language_choices(language, text, changed);
             end_settings_combo();
         }
@@ -329,7 +338,7 @@ void auto_apply_settings_row(ImU32 accent, ImU32 text, ImU32 weak_text, ImU32 ou
     ImGui::BeginDisabled(!auto_apply);
     {
         ComboStyle style(accent, outline);
-        if (settings_combo(INTERVAL_COMBO_ID, pos, INTERVAL_COMBO_WIDTH, seconds_label(auto_apply_interval))) {
+        if (settings_combo(style, INTERVAL_COMBO_ID, pos, INTERVAL_COMBO_WIDTH, seconds_label(auto_apply_interval))) {
             auto_apply_interval_choices(auto_apply_interval, text, changed);
             end_settings_combo();
         }

@@ -91,15 +91,18 @@ void edit_typed_value(const ImRect& bb, ImGuiID id, const std::function<double(s
     buffer[n] = '\0';
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(4.0f, std::max(0.0f, (MAX_FORCE_FIELD_HEIGHT - ImGui::GetFontSize()) * 0.5f)));
-    // Typed text in the field's own text colour, as the number is shown while dragging.
-    ImGui::PushStyleColor(ImGuiCol_Text, current_theme_colors().text);
-    if (ImGui::TempInputText(bb, id, MAX_FORCE_FIELD_LABEL, buffer, static_cast<int>(sizeof buffer),
-                             ImGuiInputTextFlags_AutoSelectAll)) {
-        if (const std::optional<double> typed = parse_typed_number(buffer)) {
-            access(std::clamp(*typed, static_cast<double>(MAX_FORCE_MIN), static_cast<double>(MAX_FORCE_MAX)));
+    {
+        // A text field being typed into, in the look of its state.
+        ImGui::SetCursorScreenPos(bb.Min);
+        const WidgetLook look(id, bb.GetSize(), FrameFill::TextField, widget_looks());
+        if (ImGui::TempInputText(bb, id, MAX_FORCE_FIELD_LABEL, buffer, static_cast<int>(sizeof buffer),
+                                 ImGuiInputTextFlags_AutoSelectAll)) {
+            if (const std::optional<double> typed = parse_typed_number(buffer)) {
+                access(std::clamp(*typed, static_cast<double>(MAX_FORCE_MIN), static_cast<double>(MAX_FORCE_MAX)));
+            }
         }
+        text_cursor(id);
     }
-    ImGui::PopStyleColor();
     ImGui::PopStyleVar();
 }
 
@@ -129,7 +132,6 @@ void max_force_editor(float& value) {
     const std::function<double(std::optional<double>)> access = f32_value_accessor(value);
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const ImGuiIO& io = ImGui::GetIO();
-    const ThemeColors colors = current_theme_colors();
 
     ImGui::PushID("max_force");
     FontScope font(FIELD_TEXT_SIZE);
@@ -182,17 +184,17 @@ void max_force_editor(float& value) {
                 access(*dragged);
             }
             if (in.visible) {
+                // The number field in the look of its state, its number in the state's text colour.
                 ImDrawList* draw = ImGui::GetWindowDrawList();
-                const ImGuiCol fill = in.held      ? ImGuiCol_FrameBgActive
-                                      : in.hovered ? ImGuiCol_FrameBgHovered
-                                                   : ImGuiCol_FrameBg;
-                draw->AddRectFilled(bb.Min, bb.Max, ImGui::GetColorU32(fill), ImGui::GetStyle().FrameRounding);
+                const WidgetLooks looks = widget_looks();
+                const WidgetVisuals& look = looks.of(widget_state(in.hovered, in.held));
+                paint_widget_frame(draw, bb, look, frame_fill(looks, look, FrameFill::Plain));
                 const std::string text = max_force_text(value);
                 const ImVec2 size = text_size(FIELD_TEXT_SIZE, text);
                 draw->PushClipRect(bb.Min, bb.Max, true);
                 draw_text(draw, FIELD_TEXT_SIZE,
                           ImVec2(bb.GetCenter().x - size.x * 0.5f, bb.GetCenter().y - size.y * 0.5f),
-                          faded(colors.text), text);
+                          faded(look.fg_stroke.color), text);
                 draw->PopClipRect();
             }
         }

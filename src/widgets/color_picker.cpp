@@ -341,20 +341,26 @@ void hex_field(Rgb& color) {
     const std::string fresh = hex_field_text(color);
     std::snprintf(buf, sizeof buf, "%s", fresh.c_str());
     HexCallbackState state{&color};
-    const WidgetTextColor text_color(ImGui::GetID("##hex"), ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()));
-    ImGui::SetNextItemWidth(FIELD_WIDTH);
-    ImGui::InputText("##hex", buf, sizeof buf, ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_CallbackEdit,
-                     hex_field_callback, &state);
+    const ImGuiID id = ImGui::GetID("##hex");
+    {
+        const WidgetLook look(id, ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()), FrameFill::TextField, widget_looks());
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::InputText("##hex", buf, sizeof buf,
+                         ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_CallbackEdit, hex_field_callback,
+                         &state);
+        text_cursor(id);
+    }
     if (ImGui::IsItemDeactivated() && enter_pressed()) {
         color = parse_hex_field(buf);
     }
 }
 
 // A framed cell of the value grid: the frame's fill, then the widget inside its margins.
+// The frame and the widget lie on whole pixels, so their edges are crisp rows and columns.
 template <typename Widget>
 void framed_field(Widget&& widget) {
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 size(FIELD_WIDTH + 2 * FIELD_MARGIN_X, FIELD_HEIGHT + 2 * FIELD_MARGIN_Y);
+    const ImVec2 pos = on_pixels(ImRect(ImGui::GetCursorScreenPos(), ImGui::GetCursorScreenPos())).Min;
     ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), field_frame_fill(),
                                               FIELD_ROUNDING);
     ImGui::SetCursorScreenPos(ImVec2(pos.x + FIELD_MARGIN_X, pos.y + FIELD_MARGIN_Y));
@@ -383,9 +389,11 @@ void rgb_channel_drag(Rgb& color, int channel) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%s", g_entry.text.c_str());
         {
-            const WidgetTextColor text_color(entry_id, ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()));
+            const WidgetLook look(entry_id, ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()), FrameFill::TextField,
+                                  widget_looks());
             ImGui::SetNextItemWidth(FIELD_WIDTH);
             ImGui::InputText("##entry", buf, sizeof buf, ImGuiInputTextFlags_AutoSelectAll);
+            text_cursor(entry_id);
         }
         g_entry.text = buf;
         if (ImGui::IsItemActive()) {
@@ -413,18 +421,16 @@ void rgb_channel_drag(Rgb& color, int channel) {
             g_entry.id = entry_id;
             g_entry.text = channel_value_formatter(u8_value_accessor(byte, std::nullopt));
         }
+        const WidgetLooks looks = widget_looks();
+        const WidgetVisuals& look = looks.of(widget_state(in.hovered, in.held));
         if (in.visible) {
-            const ImGuiCol fill = in.held      ? ImGuiCol_FrameBgActive
-                                  : in.hovered ? ImGuiCol_FrameBgHovered
-                                               : ImGuiCol_FrameBg;
-            ImGui::RenderFrame(in.rect.Min, in.rect.Max, ImGui::GetColorU32(fill), true,
-                               ImGui::GetStyle().FrameRounding);
+            paint_widget_frame(ImGui::GetWindowDrawList(), in.rect, look, frame_fill(looks, look, FrameFill::Plain));
         }
         const std::string text = channel_value_formatter(u8_value_accessor(byte, std::nullopt));
         const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
         ImGui::GetWindowDrawList()->AddText(
             ImVec2(pos.x + (size.x - text_size.x) / 2.0f, pos.y + (size.y - text_size.y) / 2.0f),
-            faded(widget_text_color(widget_state(in.hovered, in.held))), text.c_str());
+            faded(look.fg_stroke.color), text.c_str());
     }
     ImGui::PopStyleVar();
     ImGui::PopID();
@@ -482,9 +488,9 @@ void set_all_leds_checkbox(bool& flag) {
     ImGui::SetCursorScreenPos(
         ImVec2(start.x + label_size.x + ROW_ITEM_SPACING, start.y + (row_height - CHECKBOX_SIZE) / 2.0f));
     {
-        // The check mark follows the box's state, as a widget's text does.
+        // The box and its check mark follow the box's state.
         const float box = ImGui::GetFrameHeight();
-        const WidgetTextColor mark_color(ImGui::GetID("##set_all_leds"), ImVec2(box, box));
+        const WidgetLook look(ImGui::GetID("##set_all_leds"), ImVec2(box, box), FrameFill::Plain, widget_looks());
         ImGui::Checkbox("##set_all_leds", &flag);
     }
     ImGui::PopStyleVar();

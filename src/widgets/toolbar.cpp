@@ -39,14 +39,9 @@ void show_tooltip(std::string_view text) {
     ImGui::EndTooltip();
 }
 
-// Hovered and pressed visuals of the toolkit's standard style for the theme.
-ButtonStateVisuals base_hovered_visuals(bool dark) {
-    return dark ? ButtonStateVisuals{rgb_hex(0x464646), rgb_hex(0x969696), 1.0f, 3.0f}
-                : ButtonStateVisuals{rgb_hex(0xDCDCDC), rgb_hex(0x696969), 1.0f, 3.0f};
-}
-ButtonStateVisuals base_pressed_visuals(bool dark) {
-    return dark ? ButtonStateVisuals{rgb_hex(0x373737), rgb_hex(0xFFFFFF), 1.0f, 2.0f}
-                : ButtonStateVisuals{rgb_hex(0xA5A5A5), rgb_hex(0x000000), 1.0f, 2.0f};
+// A button's look in one state, from a widget look.
+ButtonStateVisuals button_state_visuals(const WidgetVisuals& look) {
+    return ButtonStateVisuals{look.bg_fill, look.bg_stroke.color, look.bg_stroke.width, look.rounding};
 }
 
 // Decodes one UTF-8 sequence at text[i]; returns false on a malformed one.
@@ -349,20 +344,23 @@ void show_profile_table(ProfileTableArgs args) {
 
 void profile_table(ProfileTableArgs& args, const ImRect& row) {
     const ThemeColors colors = current_theme_colors();
-    const bool dark = visuals_dark();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     // The name being edited; the pages fill it before showing the table, the current name
     // stands in when they have not.
     const std::string edited = args.edited_profile_name.value_or(args.current_name);
 
-    // Resting buttons: unfilled, inside a 1 px outline; hovered and pressed keep the standard look.
+    // The row's resting look: unfilled, inside a 1 px outline, with the faint fill the toolkit's own
+    // buttons (the drop-down's) take; hovered and pressed keep the standard look.
+    WidgetLooks row_looks = widget_looks();
+    row_looks.resting.bg_fill = IM_COL32(0, 0, 0, 0);
+    row_looks.resting.weak_bg_fill = IM_COL32(255, 255, 255, 10);
+    row_looks.resting.bg_stroke = Stroke{1.0f, colors.outline};
+    row_looks.resting.rounding = 4.0f;
     ButtonVisuals visuals;
-    visuals.resting = ButtonStateVisuals{IM_COL32(0, 0, 0, 0), colors.outline, 1.0f, 4.0f};
-    visuals.hovered = base_hovered_visuals(dark);
-    visuals.pressed = base_pressed_visuals(dark);
+    visuals.resting = button_state_visuals(row_looks.resting);
+    visuals.hovered = button_state_visuals(row_looks.hovered);
+    visuals.pressed = button_state_visuals(row_looks.pressed);
     visuals.padding_x = 12.0f;
-    // The faint fill of the toolkit's own resting buttons (the drop-down's).
-    const ImU32 weak_fill = IM_COL32(255, 255, 255, 10);
 
     float x = row.Min.x;
 
@@ -381,13 +379,6 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
     {
         const float pad_x = 8.0f;
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, frame_pad_y));
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-        ImGui::PushStyleColor(ImGuiCol_Border, colors.outline);
-        ImGui::PushStyleColor(ImGuiCol_FrameBg, weak_fill);
-        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, visuals.hovered.fill);
-        ImGui::PushStyleColor(ImGuiCol_Button, weak_fill);
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, visuals.hovered.fill);
         ImGui::PushStyleColor(ImGuiCol_Header, colors.accent);
         ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
 
@@ -396,18 +387,25 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
             (LIST_ROW_HEIGHT + LIST_ROW_SPACING) * LIST_VISIBLE_ROWS - LIST_ROW_SPACING + list_padding * 2.0f;
 
         ImGui::SetCursorScreenPos(control_pos);
-        const ImVec2 control_max(control_pos.x + COMBO_WIDTH, control_pos.y + TABLE_ROW_HEIGHT);
-        // The closed box's text and arrow follow its state, read before the toolkit handles it.
+        const ImVec2 control_size(COMBO_WIDTH, TABLE_ROW_HEIGHT);
+        const ImVec2 control_max(control_pos.x + control_size.x, control_pos.y + control_size.y);
         const ImGuiID combo_id = ImGui::GetID("##profile");
         close_drop_down_on_escape(combo_id);
-        const ImU32 closed_colour = faded(widget_text_color(
-            upcoming_widget_state(combo_id, ImRect(control_pos, control_max), drop_down_open(combo_id))));
-        ImGui::SetNextItemWidth(COMBO_WIDTH);
-        ImGui::SetNextWindowSizeConstraints(ImVec2(COMBO_WIDTH, 0.0f), ImVec2(FLT_MAX, list_height));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(list_padding, list_padding));
-        const bool open = ImGui::BeginCombo("##profile", "", ImGuiComboFlags_NoArrowButton);
-        ImGui::PopStyleColor(7);
-        ImGui::PopStyleVar(4);
+        ImU32 closed_colour = 0;
+        bool open = false;
+        {
+            // The box in the look of its state, read before the toolkit handles it; its closed
+            // text and arrow are painted here, not handed to the toolkit as a label.
+            const WidgetLook look(combo_id, control_size, FrameFill::Weak, row_looks, drop_down_open(combo_id));
+            closed_colour = look.text_color();
+            ImGui::SetNextItemWidth(COMBO_WIDTH);
+            ImGui::SetNextWindowSizeConstraints(ImVec2(COMBO_WIDTH, 0.0f), ImVec2(FLT_MAX, list_height));
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(list_padding, list_padding));
+            open = ImGui::BeginCombo("##profile", "", ImGuiComboFlags_NoArrowButton);
+            ImGui::PopStyleVar();
+        }
+        ImGui::PopStyleColor(2);
+        ImGui::PopStyleVar();
 
         // The closed box: its text, then the same small arrow as the settings drop-downs.
         const float arrow_x = drop_down_arrow(draw, control_pos, control_max, closed_colour);
@@ -420,6 +418,7 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
         draw->PopClipRect();
 
         if (open) {
+            drop_down_list_shadow();
             ImGui::PushStyleColor(ImGuiCol_Header, colors.accent);
             ImGui::PushStyleColor(ImGuiCol_HeaderActive, colors.accent);
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, LIST_ROW_SPACING));
@@ -433,32 +432,31 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
 
     // Name field: the display text of the edited name; an edit stores exactly what was typed.
     {
+        // The field's own group: its interior and every state's fill are the bar background;
+        // selected text lies on the selection background.
+        WidgetLooks field_looks = row_looks;
+        field_looks.text_field_bg = colors.bar_background;
+        field_looks.resting.bg_fill = colors.bar_background;
+        field_looks.hovered.bg_fill = colors.bar_background;
+        field_looks.pressed.bg_fill = colors.bar_background;
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, frame_pad_y));
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, current_visuals().selection_bg);
         const ImGuiID field_id = ImGui::GetID("##profile_name");
-        const bool focused = ImGui::GetActiveID() == field_id;
-        // While typing, the field has the outline of a pressed widget; selected text lies on the
-        // selection background.
-        const Visuals& visuals_in_force = current_visuals();
-        ImGui::PushStyleColor(ImGuiCol_Border, focused ? visuals_in_force.active.bg_stroke.color : colors.outline);
-        ImGui::PushStyleColor(ImGuiCol_FrameBg, colors.bar_background);
-        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, colors.bar_background);
-        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, colors.bar_background);
-        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, visuals_in_force.selection_bg);
         std::string field_text(profile_display_name(edited, args.slot_prefixed_names));
         ImGui::SetCursorScreenPos(ImVec2(x, control_pos.y));
         {
-            const WidgetTextColor text_color(field_id, ImVec2(NAME_FIELD_WIDTH, TABLE_ROW_HEIGHT));
+            const WidgetLook look(field_id, ImVec2(NAME_FIELD_WIDTH, TABLE_ROW_HEIGHT), FrameFill::TextField,
+                                  field_looks);
             ImGui::SetNextItemWidth(NAME_FIELD_WIDTH);
             // Only a real change replaces the name, so an untouched name keeps its hidden prefix.
             if (ImGui::InputText("##profile_name", &field_text) &&
                 field_text != profile_display_name(edited, args.slot_prefixed_names)) {
                 args.edited_profile_name = field_text;
             }
+            text_cursor(field_id);
         }
-        ImGui::PopStyleColor(5);
-        ImGui::PopStyleVar(3);
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar();
     }
     x += NAME_FIELD_WIDTH + 8.0f;
 

@@ -204,15 +204,166 @@ WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open) {
     return widget_state(hovered, hovered && g.IO.MouseClicked[ImGuiMouseButton_Left]);
 }
 
-WidgetTextColor::WidgetTextColor(ImGuiID id, ImVec2 size) {
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    const ImU32 color =
-        widget_text_color(upcoming_widget_state(id, ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y))));
-    ImGui::PushStyleColor(ImGuiCol_Text, color);
-    ImGui::PushStyleColor(ImGuiCol_CheckMark, color);
+const WidgetVisuals& WidgetLooks::of(WidgetState state) const {
+    switch (state) {
+        case WidgetState::Hovered: return hovered;
+        case WidgetState::Pressed: return pressed;
+        case WidgetState::Open: return open;
+        case WidgetState::Resting: break;
+    }
+    return resting;
 }
 
-WidgetTextColor::~WidgetTextColor() { ImGui::PopStyleColor(2); }
+WidgetLooks widget_looks() {
+    const Visuals& v = current_visuals();
+    return WidgetLooks{v.inactive, v.hovered, v.active, v.open, v.extreme_bg};
+}
+
+ImU32 frame_fill(const WidgetLooks& looks, const WidgetVisuals& look, FrameFill fill) {
+    switch (fill) {
+        case FrameFill::Weak: return look.weak_bg_fill;
+        case FrameFill::TextField: return looks.text_field_bg;
+        case FrameFill::Plain: break;
+    }
+    return look.bg_fill;
+}
+
+void paint_widget_frame(ImDrawList* draw, const ImRect& rect, const WidgetVisuals& look, ImU32 fill) {
+    ImRect r = rect;
+    r.Expand(look.expansion);
+    r = on_pixels(r);
+    if ((fill & IM_COL32_A_MASK) != 0) draw->AddRectFilled(r.Min, r.Max, faded(fill), look.rounding);
+    if (look.bg_stroke.width > 0.0f && (look.bg_stroke.color & IM_COL32_A_MASK) != 0) {
+        // ImGui strokes the path half a pixel inside the corners it is given: a 1 px outline
+        // covers the outermost row and column of the rectangle.
+        draw->AddRect(r.Min, r.Max, faded(look.bg_stroke.color), look.rounding, 0, look.bg_stroke.width);
+    }
+}
+
+WidgetLook::WidgetLook(ImGuiID id, ImVec2 size, FrameFill fill, const WidgetLooks& looks, bool open) {
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    const ImRect rect(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    state_ = upcoming_widget_state(id, rect, open);
+    const WidgetVisuals& look = looks.of(state_);
+    text_ = look.fg_stroke.color;
+    paint_widget_frame(ImGui::GetWindowDrawList(), rect, look, frame_fill(looks, look, fill));
+    // The toolkit draws no frame of its own over the painted one.
+    const ImU32 clear = IM_COL32(0, 0, 0, 0);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, clear);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, clear);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, clear);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, text_);
+    ImGui::PushStyleColor(ImGuiCol_CheckMark, text_);
+}
+
+WidgetLook::~WidgetLook() {
+    ImGui::PopStyleColor(5);
+    ImGui::PopStyleVar();
+}
+
+void text_cursor(ImGuiID id) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    if (state == nullptr || g.ActiveId != id || (state->Flags & ImGuiInputTextFlags_Multiline) != 0) return;
+    // The toolkit's own blink: on for 0.8 s of every 1.2 s, and steadily on just after an edit.
+    const bool visible =
+        !g.IO.ConfigInputTextCursorBlink || state->CursorAnim <= 0.0f || ImFmod(state->CursorAnim, 1.20f) <= 0.80f;
+    if (!visible) return;
+    // Where the toolkit puts its cursor: after the text before it, at the field's padding, less
+    // the field's horizontal scroll, on a whole pixel.
+    const ImRect frame(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const ImFont* font = ImGui::GetFont();
+    const float scale = g.FontSize / font->FontSize;
+    float advance = 0.0f;
+    const int end = std::min(state->Stb.cursor, state->CurLenW);
+    for (int i = 0; i < end; ++i) advance += font->GetCharAdvance(state->TextW[i]) * scale;
+    const ImVec2 padding = ImGui::GetStyle().FramePadding;
+    const float x = std::floor(frame.Min.x + padding.x + advance - state->ScrollX);
+    const float baseline = std::floor(frame.Min.y + padding.y + g.FontSize);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRect(frame.Min, frame.Max, true);
+    draw->AddRectFilled(ImVec2(x, baseline - g.FontSize + 1.0f), ImVec2(x + 2.0f, baseline - 1.0f),
+                        current_visuals().text_cursor.color);
+    draw->PopClipRect();
+}
+
+void paint_shadow(ImDrawList* draw, ImVec2 min, ImVec2 max, float rounding, const Shadow& shadow) {
+    // Layers of the shadow's colour, each a little smaller than the one under it, build up a soft
+    // edge across the blur width.
+    constexpr int layers = 8;
+    const float layer_alpha = static_cast<float>((shadow.color >> IM_COL32_A_SHIFT) & 0xFF) / layers;
+    const ImU32 color =
+        (shadow.color & ~IM_COL32_A_MASK) | (static_cast<ImU32>(std::lround(layer_alpha)) << IM_COL32_A_SHIFT);
+    for (int i = 0; i < layers; ++i) {
+        const float grow = shadow.blur * 0.5f * (1.0f - static_cast<float>(i) / layers);
+        draw->AddRectFilled(ImVec2(min.x + shadow.offset.x - grow, min.y + shadow.offset.y - grow),
+                            ImVec2(max.x + shadow.offset.x + grow, max.y + shadow.offset.y + grow), color,
+                            rounding + grow);
+    }
+}
+
+void paint_beneath(ImDrawList* draw, const std::function<void(ImDrawList*)>& paint) {
+    // Painted into a list of its own, then spliced in front of the window's: its commands first,
+    // the window's after them with their indices moved past the new vertices.
+    ImDrawList under(ImGui::GetDrawListSharedData());
+    under._ResetForNewFrame();
+    under.Flags = draw->Flags;
+    under.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    under.PushClipRectFullScreen();
+    paint(&under);
+    under.PopClipRect();
+    under.PopTextureID();
+
+    const int added_vertices = under.VtxBuffer.Size;
+    const int added_indices = under.IdxBuffer.Size;
+    if (added_indices == 0) return;
+    // Only where the window's commands address their vertices from the start of the list and the
+    // indices still fit their type; otherwise what was painted goes on top.
+    bool spliceable = static_cast<std::size_t>(draw->VtxBuffer.Size) + static_cast<std::size_t>(added_vertices) <=
+                      (std::size_t{1} << (8 * sizeof(ImDrawIdx)));
+    for (const ImDrawCmd& cmd : draw->CmdBuffer) spliceable = spliceable && cmd.VtxOffset == 0;
+    for (const ImDrawCmd& cmd : under.CmdBuffer) spliceable = spliceable && cmd.VtxOffset == 0;
+    if (!spliceable) {
+        draw->PushClipRectFullScreen();
+        paint(draw);
+        draw->PopClipRect();
+        return;
+    }
+
+    ImVector<ImDrawCmd> commands;
+    for (const ImDrawCmd& cmd : under.CmdBuffer) {
+        if (cmd.ElemCount != 0 || cmd.UserCallback != nullptr) commands.push_back(cmd);
+    }
+    for (ImDrawCmd cmd : draw->CmdBuffer) {
+        cmd.IdxOffset += static_cast<unsigned>(added_indices);
+        commands.push_back(cmd);
+    }
+    ImVector<ImDrawIdx> indices;
+    indices.reserve(added_indices + draw->IdxBuffer.Size);
+    for (const ImDrawIdx i : under.IdxBuffer) indices.push_back(i);
+    for (const ImDrawIdx i : draw->IdxBuffer) indices.push_back(static_cast<ImDrawIdx>(i + added_vertices));
+    ImVector<ImDrawVert> vertices;
+    vertices.reserve(added_vertices + draw->VtxBuffer.Size);
+    for (const ImDrawVert& v : under.VtxBuffer) vertices.push_back(v);
+    for (const ImDrawVert& v : draw->VtxBuffer) vertices.push_back(v);
+
+    draw->CmdBuffer.swap(commands);
+    draw->IdxBuffer.swap(indices);
+    draw->VtxBuffer.swap(vertices);
+    draw->_VtxCurrentIdx += static_cast<unsigned>(added_vertices);
+    draw->_VtxWritePtr = draw->VtxBuffer.Data + draw->VtxBuffer.Size;
+    draw->_IdxWritePtr = draw->IdxBuffer.Data + draw->IdxBuffer.Size;
+}
+
+void drop_down_list_shadow() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 min = window->Pos;
+    const ImVec2 max(min.x + window->Size.x, min.y + window->Size.y);
+    const float rounding = window->WindowRounding;
+    const Shadow shadow = current_visuals().popup_shadow;
+    paint_beneath(window->DrawList, [&](ImDrawList* draw) { paint_shadow(draw, min, max, rounding, shadow); });
+}
 
 void vertical_space(float px) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();

@@ -7,8 +7,11 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+
+#include "app/theme.hpp"
 
 namespace quarven {
 
@@ -128,16 +131,72 @@ ImU32 widget_text_color(WidgetState state);
 // disabled section. An open drop-down is open whatever the pointer does.
 WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open = false);
 
-// While alive, the toolkit draws text and check marks in the colour of the state of the widget
-// with identity `id` about to be drawn at the cursor with the given size (its frame, without
-// any label beside it). Inside a disabled section the toolkit's disabled alpha still applies.
-class WidgetTextColor {
-public:
-    WidgetTextColor(ImGuiID id, ImVec2 size);
-    ~WidgetTextColor();
-    WidgetTextColor(const WidgetTextColor&) = delete;
-    WidgetTextColor& operator=(const WidgetTextColor&) = delete;
+// The look of an interactive widget in each of its states: the visuals in force, with whatever an
+// area's style sets over them. Every field an area leaves alone keeps the visuals' value.
+struct WidgetLooks {
+    WidgetVisuals resting;
+    WidgetVisuals hovered;
+    WidgetVisuals pressed;
+    WidgetVisuals open;
+    ImU32 text_field_bg;  // the interior of text fields
+
+    const WidgetVisuals& of(WidgetState state) const;
 };
+
+// The looks of the visuals in force.
+WidgetLooks widget_looks();
+
+// Which of a state's fills a widget's frame takes.
+enum class FrameFill : std::uint8_t {
+    Plain,      // the background fill: check boxes, number fields
+    Weak,       // the weak background fill: drop-down boxes
+    TextField,  // the text field interior, the same in every state
+};
+
+// The fill of a frame of this kind in the look.
+ImU32 frame_fill(const WidgetLooks& looks, const WidgetVisuals& look, FrameFill fill);
+
+// Paints a widget's frame over `rect` in one state's look: grown by the state's expansion, filled
+// and outlined (the outline lies inside the grown edge) with the state's corner radius, on whole
+// pixels, faded like the toolkit's own widgets inside a disabled section.
+void paint_widget_frame(ImDrawList* draw, const ImRect& rect, const WidgetVisuals& look, ImU32 fill);
+
+// While alive, the toolkit widget with identity `id` about to be laid out at the cursor with the
+// given size (its frame, without any label beside it) is drawn in the look of its state: its frame
+// is painted here, in place of the toolkit's single frame colour and border, and its text and
+// check mark take the state's text colour. Inside a disabled section everything keeps the
+// toolkit's disabled alpha.
+class WidgetLook {
+public:
+    WidgetLook(ImGuiID id, ImVec2 size, FrameFill fill, const WidgetLooks& looks, bool open = false);
+    ~WidgetLook();
+    WidgetLook(const WidgetLook&) = delete;
+    WidgetLook& operator=(const WidgetLook&) = delete;
+
+    WidgetState state() const { return state_; }
+    // The state's text colour, faded like the toolkit's own text.
+    ImU32 text_color() const { return faded(text_); }
+
+private:
+    WidgetState state_;
+    ImU32 text_;
+};
+
+// Paints the text cursor of the text field `id` drawn just before, while it is being typed into:
+// 2 px wide in the visuals' cursor colour, over the toolkit's own 1 px cursor, blinking with it.
+void text_cursor(ImGuiID id);
+
+// Paints a shadow of the rectangle [min, max] with the given corner radius: the rectangle moved
+// by the shadow's offset, its edge blurred over the shadow's blur width.
+void paint_shadow(ImDrawList* draw, ImVec2 min, ImVec2 max, float rounding, const Shadow& shadow);
+
+// Runs `paint` on `draw` and moves what it painted in front of everything the list held before,
+// so that it lies beneath the window's background, decorations and contents drawn so far.
+void paint_beneath(ImDrawList* draw, const std::function<void(ImDrawList*)>& paint);
+
+// Gives the open list of a drop-down (the current window, just after ImGui::BeginCombo returned
+// true) the pop-up shadow beneath it; its fill and stroke are the toolkit's pop-up window's.
+void drop_down_list_shadow();
 
 // Moves the layout cursor down by px without adding an item, so no item spacing follows.
 void vertical_space(float px);

@@ -272,21 +272,36 @@ TEST(MaxForceField, CtrlClickAlsoOpensTheFieldForTyping) {
     EXPECT_EQ(page.value, 88.0f);
 }
 
-// The number keeps the field's own text colour whether it is dragged or typed.
-TEST(MaxForceField, TypedNumberIsDrawnInTheFieldsTextColour) {
+// The field and its number follow the field's state: resting, hovered, pressed while dragged, and
+// a text field with a pressed outline while typed into.
+TEST(MaxForceField, NumberAndFrameFollowTheFieldState) {
     for (const Theme theme : {Theme::Dark, Theme::Light}) {
         HeadlessGui gui(theme);
         MaxForcePage page;
         const auto draw = page.draw();
+        gui.mouse_move(ImVec2(20, 700));
         gui.frame(draw);
-        const auto text = [&] { return text_colors_in(*ImGui::FindWindowByName("widget_host")->DrawList, page.field); };
-        const std::set<ImU32> own{theme_colors(theme == Theme::Dark).text};
-        EXPECT_EQ(text(), own);
+        const ImDrawList& list = *ImGui::FindWindowByName("widget_host")->DrawList;
+        const auto expect_state = [&](WidgetState state, bool typed, const char* what) {
+            EXPECT_EQ(text_colors_in(list, page.field), std::set<ImU32>{state_text(theme, state)}) << what;
+            StateFrame frame = state_frame(theme, state);
+            if (typed) frame.fill = text_field_interior(theme);
+            expect_frame(list, page.field, frame, theme, what);
+        };
+        expect_state(WidgetState::Resting, false, "resting");
+        gui.mouse_move(page.field.GetCenter());
+        gui.frame(draw);
+        expect_state(WidgetState::Hovered, false, "hovered");
+        gui.mouse_down();
+        gui.frame(draw);
+        expect_state(WidgetState::Pressed, false, "pressed");
+        gui.mouse_up();
+        gui.frame(draw);
         double_click(gui, page.field.GetCenter(), draw);
         ASSERT_TRUE(ImGui::TempInputIsActive(ImGui::GetCurrentContext()->ActiveId)) << "open for typing";
         gui.type_chars("75");
         gui.frame(draw);
-        EXPECT_EQ(text(), own);
+        expect_state(WidgetState::Pressed, true, "typed into");
     }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// The colours text is drawn in, read back from a draw list, and the text colour each widget state
-// must give in each theme.
+// The colours text and frames are drawn in, read back from a draw list, and the text colour and
+// frame each widget state must give in each theme.
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <gtest/gtest.h>
+
 #include <set>
+#include <string>
 
 #include "config/records.hpp"
 #include "widgets/widget_support.hpp"
@@ -42,6 +45,81 @@ inline ImU32 state_text(Theme theme, WidgetState state) {
         case WidgetState::Resting: break;
     }
     return dark ? IM_COL32(0xB4, 0xB4, 0xB4, 255) : IM_COL32(0x3C, 0x3C, 0x3C, 255);
+}
+
+// A widget's frame in one state: its fill, its 1 px outline (0 for none) and whether it is grown by
+// the 1 px expansion of the hovered and pressed states.
+struct StateFrame {
+    ImU32 fill;
+    ImU32 outline;
+    bool expanded;
+};
+
+// The frame of a widget filled with its state's background, as the base visuals give it.
+inline StateFrame state_frame(Theme theme, WidgetState state) {
+    const bool dark = theme == Theme::Dark;
+    switch (state) {
+        case WidgetState::Hovered:
+            return dark ? StateFrame{IM_COL32(0x46, 0x46, 0x46, 255), IM_COL32(0x96, 0x96, 0x96, 255), true}
+                        : StateFrame{IM_COL32(0xDC, 0xDC, 0xDC, 255), IM_COL32(0x69, 0x69, 0x69, 255), true};
+        case WidgetState::Pressed:
+            return dark ? StateFrame{IM_COL32(0x37, 0x37, 0x37, 255), IM_COL32(0xFF, 0xFF, 0xFF, 255), true}
+                        : StateFrame{IM_COL32(0xA5, 0xA5, 0xA5, 255), IM_COL32(0x00, 0x00, 0x00, 255), true};
+        case WidgetState::Open:  // with the weak fill an open drop-down box takes
+            return dark ? StateFrame{IM_COL32(0x2D, 0x2D, 0x2D, 255), IM_COL32(0x3C, 0x3C, 0x3C, 255), false}
+                        : StateFrame{IM_COL32(0xDC, 0xDC, 0xDC, 255), IM_COL32(0xA0, 0xA0, 0xA0, 255), false};
+        case WidgetState::Resting: break;
+    }
+    return dark ? StateFrame{IM_COL32(0x3C, 0x3C, 0x3C, 255), 0, false}
+                : StateFrame{IM_COL32(0xE6, 0xE6, 0xE6, 255), 0, false};
+}
+
+// The interior of a text field: the extreme background.
+inline ImU32 text_field_interior(Theme theme) {
+    return theme == Theme::Dark ? IM_COL32(0x0A, 0x0A, 0x0A, 255) : IM_COL32(0xFF, 0xFF, 0xFF, 255);
+}
+
+// The rectangle holding every vertex of exactly `color` drawn into `list` near `rect` (within 3 px);
+// with `edge_only`, only shapes (not text) along its edge (not 2 px or more inside it, where marks lie).
+inline ImRect color_bounds(const ImDrawList& list, ImU32 color, const ImRect& rect, bool edge_only = false) {
+    ImRect near = rect;
+    near.Expand(3.0f);
+    ImRect inner = rect;
+    inner.Expand(-2.0f);
+    ImRect bounds(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const ImDrawVert& v : list.VtxBuffer) {
+        if (v.col != color || !near.Contains(v.pos)) continue;
+        if (edge_only && (inner.Contains(v.pos) || samples_glyph(v))) continue;
+        bounds.Add(v.pos);
+    }
+    return bounds;
+}
+
+// The frame painted for a widget laid out over `rect` has the expected fill and outline: the fill
+// covers the widget, reaching out of it exactly when the frame is grown; the outline lies along
+// its edge; and no other outline of the base states shows there.
+inline void expect_frame(const ImDrawList& list, const ImRect& rect, const StateFrame& frame, Theme theme,
+                         const std::string& what) {
+    const ImRect fill = color_bounds(list, frame.fill, rect);
+    ASSERT_FALSE(fill.IsInverted()) << what << ": no fill " << std::hex << frame.fill;
+    const bool grown = fill.Min.x < rect.Min.x && fill.Min.y < rect.Min.y && fill.Max.x > rect.Max.x &&
+                       fill.Max.y > rect.Max.y;
+    const bool inside = fill.Min.x > rect.Min.x && fill.Min.y > rect.Min.y && fill.Max.x < rect.Max.x &&
+                        fill.Max.y < rect.Max.y;
+    EXPECT_TRUE(frame.expanded ? grown : inside) << what << ": fill from " << fill.Min.x << "," << fill.Min.y
+                                                 << " to " << fill.Max.x << "," << fill.Max.y;
+    EXPECT_GT(fill.GetWidth(), rect.GetWidth() - 2.0f) << what;
+    for (const WidgetState other : {WidgetState::Resting, WidgetState::Hovered, WidgetState::Pressed}) {
+        const ImU32 outline = state_frame(theme, other).outline;
+        if (outline == 0 || outline == frame.outline || outline == frame.fill) continue;
+        EXPECT_TRUE(color_bounds(list, outline, rect, true).IsInverted()) << what << ": outline " << std::hex << outline;
+    }
+    if (frame.outline != 0) {
+        const ImRect edge = color_bounds(list, frame.outline, rect, true);
+        ASSERT_FALSE(edge.IsInverted()) << what << ": no outline " << std::hex << frame.outline;
+        EXPECT_LT(edge.Min.x, fill.Min.x + 1.0f) << what;
+        EXPECT_GT(edge.Max.y, fill.Max.y - 1.0f) << what;
+    }
 }
 
 // The colour at the disabled alpha (one half).

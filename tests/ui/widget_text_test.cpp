@@ -1,9 +1,11 @@
-// Text of the toolkit's own widgets in the colour of the widget's state, through WidgetTextColor.
+// The toolkit's own widgets in the look of their state, through WidgetLook: the painted frame, the
+// text and check mark, and the text cursor.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -17,14 +19,14 @@ namespace {
 
 constexpr float FIELD_WIDTH = 200.0f;
 
-// A text field and a checked check box, each drawn inside a WidgetTextColor scope, optionally
-// in a disabled section.
+// A text field and a checked check box, each drawn inside a WidgetLook scope, optionally in a
+// disabled section.
 struct ScopedWidgets {
     std::string text = "8675309";
     bool checked = true;
     bool disabled = false;
     ImRect field, box;
-    std::set<ImU32> frame_fills;  // the check box's possible backgrounds
+    std::set<ImU32> frame_fills;  // the check box's possible fills
 
     std::function<void()> draw() {
         return hosted([this] {
@@ -32,30 +34,38 @@ struct ScopedWidgets {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%s", text.c_str());
             {
-                const WidgetTextColor color(ImGui::GetID("##field"), ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()));
+                const WidgetLook look(ImGui::GetID("##field"), ImVec2(FIELD_WIDTH, ImGui::GetFrameHeight()),
+                                      FrameFill::TextField, widget_looks());
                 ImGui::SetNextItemWidth(FIELD_WIDTH);
                 ImGui::InputText("##field", buf, sizeof buf);
             }
             field = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+            text_cursor(ImGui::GetID("##field"));
+            ImGui::Dummy(ImVec2(0.0f, 10.0f));  // room between the two frames
             {
                 const float size = ImGui::GetFrameHeight();
-                const WidgetTextColor color(ImGui::GetID("##box"), ImVec2(size, size));
+                const WidgetLook look(ImGui::GetID("##box"), ImVec2(size, size), FrameFill::Plain, widget_looks());
                 ImGui::Checkbox("##box", &checked);
             }
             box = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-            frame_fills = {ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetColorU32(ImGuiCol_FrameBgHovered),
-                           ImGui::GetColorU32(ImGuiCol_FrameBgActive)};
+            const WidgetLooks looks = widget_looks();
+            frame_fills.clear();
+            for (const WidgetVisuals* state : {&looks.resting, &looks.hovered, &looks.pressed}) {
+                frame_fills.insert(faded(state->bg_fill));
+            }
             ImGui::EndDisabled();
         });
     }
 
     static const ImDrawList& host_list() { return *ImGui::FindWindowByName("widget_host")->DrawList; }
     std::set<ImU32> field_text() const { return text_colors_in(host_list(), field); }
-    // The check mark: what the box shows over its background.
+    // The check mark: what the box shows over its fill, away from the outline along its edge.
     std::set<ImU32> check_mark() const {
         std::set<ImU32> colors;
+        ImRect inner = box;
+        inner.Expand(-2.0f);
         for (const ImDrawVert& v : host_list().VtxBuffer) {
-            if ((v.col >> IM_COL32_A_SHIFT) != 0 && box.Contains(v.pos) && frame_fills.count(v.col) == 0) {
+            if ((v.col >> IM_COL32_A_SHIFT) != 0 && inner.Contains(v.pos) && frame_fills.count(v.col) == 0) {
                 colors.insert(v.col);
             }
         }
@@ -63,9 +73,9 @@ struct ScopedWidgets {
     }
 };
 
-class WidgetTextColorScope : public ::testing::TestWithParam<Theme> {};
+class WidgetLookScope : public ::testing::TestWithParam<Theme> {};
 
-TEST_P(WidgetTextColorScope, TextAndCheckMarkFollowRestingHoveredAndPressed) {
+TEST_P(WidgetLookScope, FrameTextAndCheckMarkFollowRestingHoveredAndPressed) {
     HeadlessGui gui(GetParam());
     ScopedWidgets w;
     gui.frame(w.draw());  // lays the widgets out
@@ -90,6 +100,12 @@ TEST_P(WidgetTextColorScope, TextAndCheckMarkFollowRestingHoveredAndPressed) {
         gui.frame(w.draw());
         EXPECT_EQ(w.field_text(), std::set<ImU32>{state_text(GetParam(), s.field_state)}) << s.name;
         EXPECT_EQ(w.check_mark(), std::set<ImU32>{state_text(GetParam(), s.box_state)}) << s.name;
+        // A text field keeps its interior in every state; the box takes its state's fill.
+        StateFrame field_frame = state_frame(GetParam(), s.field_state);
+        field_frame.fill = text_field_interior(GetParam());
+        expect_frame(w.host_list(), field, field_frame, GetParam(), std::string("field ") + s.name);
+        expect_frame(w.host_list(), box, state_frame(GetParam(), s.box_state), GetParam(),
+                     std::string("box ") + s.name);
     }
     gui.mouse_up();
     gui.mouse_move(ImVec2(900, 600));
@@ -99,15 +115,17 @@ TEST_P(WidgetTextColorScope, TextAndCheckMarkFollowRestingHoveredAndPressed) {
     gui.mouse_move(box.GetCenter());
     gui.frame(w.draw());
     EXPECT_EQ(w.check_mark(), std::set<ImU32>{state_text(GetParam(), WidgetState::Hovered)});
+    expect_frame(w.host_list(), box, state_frame(GetParam(), WidgetState::Hovered), GetParam(), "box hovered");
     gui.mouse_down();
     gui.frame(w.draw());
     EXPECT_EQ(w.check_mark(), std::set<ImU32>{state_text(GetParam(), WidgetState::Pressed)});
     EXPECT_EQ(w.field_text(), std::set<ImU32>{state_text(GetParam(), WidgetState::Resting)});
+    expect_frame(w.host_list(), box, state_frame(GetParam(), WidgetState::Pressed), GetParam(), "box pressed");
     gui.mouse_up();
     gui.frame(w.draw());
 }
 
-TEST_P(WidgetTextColorScope, DisabledWidgetsRestAtTheDisabledAlphaWhateverThePointerDoes) {
+TEST_P(WidgetLookScope, DisabledWidgetsRestAtTheDisabledAlphaWhateverThePointerDoes) {
     HeadlessGui gui(GetParam());
     ScopedWidgets w;
     w.disabled = true;
@@ -128,7 +146,58 @@ TEST_P(WidgetTextColorScope, DisabledWidgetsRestAtTheDisabledAlphaWhateverThePoi
     EXPECT_TRUE(w.checked) << "a disabled box cannot be toggled";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, WidgetTextColorScope, ::testing::Values(Theme::Dark, Theme::Light),
+// While a field is typed into, its cursor is a 2 px bar in the cursor colour after the text before
+// it, covering the toolkit's own 1 px one, and it blinks with the toolkit's.
+TEST_P(WidgetLookScope, TextCursorIsTwoPixelsInTheCursorColourAndBlinks) {
+    HeadlessGui gui(GetParam());
+    ScopedWidgets w;
+    w.text = "";
+    const ImU32 cursor = GetParam() == Theme::Dark ? IM_COL32(0xC0, 0xDE, 0xFF, 255) : IM_COL32(0x00, 0x53, 0x7D, 255);
+    gui.frame(w.draw());
+    EXPECT_TRUE(color_bounds(w.host_list(), cursor, w.field).IsInverted()) << "no cursor at rest";
+    gui.click(w.field.GetCenter(), w.draw());
+    gui.type_chars("88");
+    gui.frame(w.draw());
+    const ImRect bar = color_bounds(w.host_list(), cursor, w.field);
+    ASSERT_FALSE(bar.IsInverted()) << "a cursor while typing";
+    EXPECT_FLOAT_EQ(bar.GetWidth(), 2.0f);
+    EXPECT_EQ(bar.Min.x, std::floor(bar.Min.x)) << "on whole pixels";
+    // After the two digits, over the toolkit's own cursor: a line in the text colour, drawn first.
+    const ImFont* font = ImGui::GetFont();
+    const float digits = font->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, "88").x;
+    EXPECT_EQ(bar.Min.x, std::floor(w.field.Min.x + ImGui::GetStyle().FramePadding.x + digits));
+    EXPECT_GT(bar.GetHeight(), ImGui::GetFontSize() - 3.0f);
+    ImRect inner = w.field;  // away from the outline, which may be of the text colour
+    inner.Expand(-2.0f);
+    ImRect own(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    int own_last = -1;
+    int bar_first = -1;
+    for (int i = 0; i < w.host_list().VtxBuffer.Size; ++i) {
+        const ImDrawVert& v = w.host_list().VtxBuffer[i];
+        if (v.col == cursor && bar_first < 0) bar_first = i;
+        if (v.col == state_text(GetParam(), WidgetState::Pressed) && !samples_glyph(v) && inner.Contains(v.pos)) {
+            own.Add(v.pos);
+            own_last = i;
+        }
+    }
+    ASSERT_FALSE(own.IsInverted()) << "the toolkit's cursor";
+    EXPECT_GE(own.GetCenter().x, bar.Min.x);
+    EXPECT_LE(own.GetCenter().x, bar.Max.x);
+    EXPECT_LT(own_last, bar_first) << "the bar is painted over it";
+    // The blink: off after 0.8 s of every 1.2 s without typing, on again after.
+    bool seen_off = false;
+    bool seen_on_again = false;
+    for (int i = 0; i < 90; ++i) {
+        gui.frame(w.draw(), 1.0f / 60.0f);
+        const bool on = !color_bounds(w.host_list(), cursor, w.field).IsInverted();
+        if (!on) seen_off = true;
+        if (seen_off && on) seen_on_again = true;
+    }
+    EXPECT_TRUE(seen_off);
+    EXPECT_TRUE(seen_on_again);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, WidgetLookScope, ::testing::Values(Theme::Dark, Theme::Light),
                          [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
 
 }  // namespace
