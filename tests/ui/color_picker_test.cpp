@@ -12,6 +12,7 @@
 #include <string>
 
 #include "headless_gui.hpp"
+#include "app/theme.hpp"
 #include "widget_text.hpp"
 
 namespace quarven {
@@ -451,28 +452,38 @@ TEST_F(ColorPickerWidget, SetAllLedsCheckboxTogglesAndIsAbsentWithoutAFlag) {
     EXPECT_FLOAT_EQ(with, grid_bottom + 25 + 18);
 }
 
-// The numbers of the R, G, B and Hex fields are drawn in the text colour of the field's state.
-TEST_F(ColorPickerWidget, ValueFieldTextFollowsTheFieldState) {
+// The R, G, B and Hex fields and their text follow the field's state: a number field takes its
+// state's fill, the Hex field keeps the text field interior, and both take the hovered and pressed
+// outlines grown by 1 px; a number field opened for typing is a text field with the pressed look.
+TEST_F(ColorPickerWidget, ValueFieldsFollowTheFieldState) {
     for (const Theme theme : {Theme::Dark, Theme::Light}) {
         gui.theme = theme;
         for (const int row : {0, 3}) {
             const ImVec2 c = field_centre(row);
             const ImRect field(ImVec2(c.x - 36, c.y - 12), ImVec2(c.x + 36, c.y + 12));
-            const auto text = [&] {
-                return testing::text_colors_in(*ImGui::FindWindowByName("picker")->DrawList, field);
+            const auto expect_state = [&](WidgetState state, bool text_field, const char* what) {
+                const ImDrawList& list = *ImGui::FindWindowByName("picker")->DrawList;
+                EXPECT_EQ(testing::text_colors_in(list, field), std::set<ImU32>{testing::state_text(theme, state)})
+                    << row << " " << what;
+                testing::StateFrame frame = testing::state_frame(theme, state);
+                if (text_field) frame.fill = testing::text_field_interior(theme);
+                // A resting number field in the light theme has the fill of the frame around it.
+                if (frame.fill == current_theme_colors().track) return;
+                testing::expect_frame(list, field, frame, theme, std::to_string(row) + " " + what);
             };
-            const auto expected = [&](WidgetState state) { return std::set<ImU32>{testing::state_text(theme, state)}; };
+            const bool hex = row == 3;
             gui.mouse_move(ImVec2(590, 590));
             gui.frame(drawer());
-            EXPECT_EQ(text(), expected(WidgetState::Resting)) << row;
+            expect_state(WidgetState::Resting, hex, "resting");
             gui.mouse_move(c);
             gui.frame(drawer());
-            EXPECT_EQ(text(), expected(WidgetState::Hovered)) << row;
+            expect_state(WidgetState::Hovered, hex, "hovered");
             gui.mouse_down();
             gui.frame(drawer());
-            EXPECT_EQ(text(), expected(WidgetState::Pressed)) << row;
+            expect_state(WidgetState::Pressed, hex, "pressed");
             gui.mouse_up();
-            gui.frame(drawer());
+            for (int i = 0; i < 4; ++i) gui.frame(drawer());  // a number field takes the focus
+            expect_state(WidgetState::Pressed, true, "typed into");
             press_key(ImGuiKey_Escape);  // leaves the field opened for typing
             gui.click(ImVec2(590, 590), drawer());
         }

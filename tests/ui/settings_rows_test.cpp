@@ -267,10 +267,12 @@ TEST(AutoApplyRow, IntervalComboIsDisabledWhileAutomaticApplyIsOff) {
     EXPECT_EQ(f.log.frames_changed, 2);  // the switch, then the interval
 }
 
-// The closed combo box's text follows the box's state; a disabled box rests at the disabled alpha.
+// The closed combo box and its text follow the box's state (at rest unfilled but for the faint weak
+// fill, inside the 1 px outline; otherwise the base look of the state), its open list has the
+// window stroke and the pop-up shadow, and a disabled box rests at the disabled alpha.
 class ComboText : public ::testing::TestWithParam<Theme> {};
 
-TEST_P(ComboText, ClosedTextFollowsRestingHoveredPressedAndOpen) {
+TEST_P(ComboText, BoxAndTextFollowRestingHoveredPressedAndOpen) {
     LanguageFixture f;
     f.gui.theme = GetParam();
     f.language = "English";
@@ -279,24 +281,37 @@ TEST_P(ComboText, ClosedTextFollowsRestingHoveredPressedAndOpen) {
                      ImVec2(c.x + LANGUAGE_COMBO_WIDTH / 2.0f, c.y + 16.0f));
     const auto text = [&] { return text_colors_in(*ImGui::FindWindowByName("host")->DrawList, box); };
     const auto expected = [&](WidgetState state) { return std::set<ImU32>{state_text(GetParam(), state)}; };
+    const auto frame = [&](WidgetState state, const char* what) {
+        StateFrame look = state_frame(GetParam(), state);
+        if (state == WidgetState::Resting) {
+            look = StateFrame{IM_COL32(255, 255, 255, 10), IM_COL32_WHITE, false};  // the row's outline colour
+        }
+        expect_frame(*ImGui::FindWindowByName("host")->DrawList, box, look, GetParam(), what);
+    };
 
     f.gui.mouse_move(ImVec2(10, 10));
     f.gui.frame(f.draw);
     EXPECT_EQ(text(), expected(WidgetState::Resting));
+    frame(WidgetState::Resting, "resting");
     f.gui.mouse_move(c);
     f.gui.frame(f.draw);
     EXPECT_EQ(text(), expected(WidgetState::Hovered));
+    frame(WidgetState::Hovered, "hovered");
     f.gui.mouse_down();
     f.gui.frame(f.draw);
     EXPECT_EQ(text(), expected(WidgetState::Pressed));
+    frame(WidgetState::Pressed, "pressed");
     f.gui.mouse_up();
     f.gui.frame(f.draw);
     f.gui.frame(f.draw);
     ASSERT_NE(open_combo_list(), nullptr);
     EXPECT_EQ(text(), expected(WidgetState::Open));
+    frame(WidgetState::Open, "open");
+    expect_popup_frame(*open_combo_list(), GetParam());
     f.gui.mouse_move(ImVec2(10, 10));
     f.gui.frame(f.draw);
     EXPECT_EQ(text(), expected(WidgetState::Open)) << "open whatever the pointer does";
+    frame(WidgetState::Open, "open, pointer away");
 }
 
 TEST_P(ComboText, DisabledIntervalBoxRestsAtTheDisabledAlpha) {
@@ -311,6 +326,9 @@ TEST_P(ComboText, DisabledIntervalBoxRestsAtTheDisabledAlpha) {
     f.gui.frame(f.draw);
     EXPECT_EQ(text_colors_in(*ImGui::FindWindowByName("host")->DrawList, box),
               std::set<ImU32>{at_disabled_alpha(state_text(GetParam(), WidgetState::Resting))});
+    expect_frame(*ImGui::FindWindowByName("host")->DrawList, box,
+                 StateFrame{IM_COL32(255, 255, 255, 5), at_disabled_alpha(IM_COL32_WHITE), false}, GetParam(),
+                 "disabled, pressed");
     f.gui.mouse_up();
     f.gui.frame(f.draw);
 }

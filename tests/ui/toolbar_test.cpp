@@ -502,52 +502,69 @@ TEST_P(ProfileList, CurrentRowIsBlackTextOnTheSelectionBackground) {
 INSTANTIATE_TEST_SUITE_P(BothThemes, ProfileList, ::testing::Values(Theme::Dark, Theme::Light),
                          [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
 
-// The drop-down's closed text and the name field's text follow their widget's state; the
-// buttons keep their own colours.
+// The drop-down and the name field, with their text, follow their widget's state: at rest the
+// row's outline (the drop-down with the faint weak fill, the field on the bar background), hovered
+// and pressed the base look (the field keeping its bar background), the open drop-down the open
+// look with its list in the window stroke over the pop-up shadow. The buttons keep their own
+// colours.
 class ProfileTableText : public ::testing::TestWithParam<Theme> {};
 
 TEST_P(ProfileTableText, FollowsRestingHoveredPressedAndOpen) {
-    HeadlessGui gui(GetParam());
+    const Theme theme = GetParam();
+    HeadlessGui gui(theme);
     const TableRects rects = table_rects(gui);
     TablePage page;
     page.current = "Race";
     page.edited = "Race";
     page.is_default = false;
-    const auto text = [&](const ImRect& r) {
-        return text_colors_in(*ImGui::FindWindowByName("widget_host")->DrawList, r);
+    const ImDrawList& list = *ImGui::FindWindowByName("widget_host")->DrawList;
+    const auto text = [&](const ImRect& r) { return text_colors_in(list, r); };
+    const auto expected = [&](WidgetState state) { return std::set<ImU32>{state_text(theme, state)}; };
+    const bool dark = theme == Theme::Dark;
+    const ImU32 row_outline = dark ? IM_COL32(0x3C, 0x3C, 0x3C, 255) : IM_COL32(0xDC, 0xDC, 0xDC, 255);
+    const ImU32 bar_background = dark ? IM_COL32(0x2E, 0x30, 0x38, 255) : IM_COL32(0xE6, 0xE6, 0xE6, 255);
+    const auto expect_look = [&](const ImRect& r, WidgetState state, const char* what) {
+        EXPECT_EQ(text(r), expected(state)) << what;
+        const bool combo = r.Min.x == rects.combo.Min.x;
+        StateFrame frame = state_frame(theme, state);
+        if (state == WidgetState::Resting) frame = StateFrame{IM_COL32(255, 255, 255, 10), row_outline, false};
+        if (!combo) frame.fill = bar_background;
+        expect_frame(list, r, frame, theme, std::string(combo ? "drop-down " : "name field ") + what);
     };
-    const auto expected = [&](WidgetState state) { return std::set<ImU32>{state_text(GetParam(), state)}; };
     const ImVec2 away(700, 700);
 
     gui.mouse_move(away);
     gui.frame(page.draw());
-    EXPECT_EQ(text(rects.combo), expected(WidgetState::Resting));
-    EXPECT_EQ(text(rects.name), expected(WidgetState::Resting));
+    expect_look(rects.combo, WidgetState::Resting, "resting");
+    expect_look(rects.name, WidgetState::Resting, "resting");
     EXPECT_EQ(text(rects.remove), std::set<ImU32>{current_theme_colors().text}) << "Delete keeps its own colour";
 
     for (const ImRect& r : {rects.combo, rects.name}) {
         gui.mouse_move(r.GetCenter());
         gui.frame(page.draw());
-        EXPECT_EQ(text(r), expected(WidgetState::Hovered));
+        expect_look(r, WidgetState::Hovered, "hovered");
         gui.mouse_down();
         gui.frame(page.draw());
-        EXPECT_EQ(text(r), expected(WidgetState::Pressed));
+        expect_look(r, WidgetState::Pressed, "pressed");
         gui.mouse_up();
         gui.frame(page.draw());
         gui.frame(page.draw());
         if (r.Min.x == rects.combo.Min.x) {
-            EXPECT_EQ(text(r), expected(WidgetState::Open));
+            expect_look(r, WidgetState::Open, "open");
+            ImGuiWindow* open_list = ImGui::FindWindowByName("##Combo_00");
+            ASSERT_NE(open_list, nullptr);
+            expect_popup_frame(*open_list, theme);
             gui.mouse_move(away);
             gui.frame(page.draw());
-            EXPECT_EQ(text(r), expected(WidgetState::Open)) << "open whatever the pointer does";
+            expect_look(r, WidgetState::Open, "open whatever the pointer does");
             gui.press_key(ImGuiKey_Escape, page.draw());
         } else {
-            EXPECT_EQ(text(r), expected(WidgetState::Pressed)) << "being typed into";
+            expect_look(r, WidgetState::Pressed, "being typed into");
             gui.press_key(ImGuiKey_Enter, page.draw());
         }
         gui.mouse_move(away);
         gui.frame(page.draw());
-        EXPECT_EQ(text(r), expected(WidgetState::Resting));
+        expect_look(r, WidgetState::Resting, "resting again");
     }
 }
 

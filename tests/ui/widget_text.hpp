@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -120,6 +121,41 @@ inline void expect_frame(const ImDrawList& list, const ImRect& rect, const State
         EXPECT_LT(edge.Min.x, fill.Min.x + 1.0f) << what;
         EXPECT_GT(edge.Max.y, fill.Max.y - 1.0f) << what;
     }
+}
+
+// An open pop-up list (or dialog) has the window fill and the 1 px window stroke, and the pop-up
+// shadow (offset 6, 10; blur 8; black at alpha 96 / 25) painted beneath everything else it holds.
+inline void expect_popup_frame(const ImGuiWindow& window, Theme theme) {
+    const bool dark = theme == Theme::Dark;
+    const ImU32 fill = dark ? IM_COL32(0x12, 0x14, 0x19, 255) : IM_COL32(0xF5, 0xF5, 0xF5, 255);
+    const ImU32 stroke = dark ? IM_COL32(0x3C, 0x3C, 0x3C, 255) : IM_COL32(0xBE, 0xBE, 0xBE, 255);
+    const ImRect rect(window.Pos, ImVec2(window.Pos.x + window.Size.x, window.Pos.y + window.Size.y));
+    const ImDrawList& list = *window.DrawList;
+    ASSERT_GT(list.VtxBuffer.Size, 0);
+    // The shadow: the first shapes of the list, black, each layer a share of the shadow's alpha.
+    const ImDrawVert& first = list.VtxBuffer[0];
+    EXPECT_EQ(first.col & ~IM_COL32_A_MASK, 0u) << "black";
+    ImRect shadow(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    unsigned layer_alpha = 0;
+    int i = 0;
+    for (; i < list.VtxBuffer.Size && (list.VtxBuffer[i].col & ~IM_COL32_A_MASK) == 0; ++i) {
+        const ImDrawVert& v = list.VtxBuffer[i];
+        const unsigned alpha = v.col >> IM_COL32_A_SHIFT;
+        if (alpha == 0) continue;
+        shadow.Add(v.pos);
+        layer_alpha = std::max(layer_alpha, alpha);
+    }
+    ASSERT_FALSE(shadow.IsInverted()) << "no shadow beneath";
+    EXPECT_NEAR(static_cast<double>(layer_alpha) * 8.0, dark ? 96.0 : 25.0, 4.0) << "eight layers of the alpha";
+    EXPECT_NEAR(shadow.Max.x, rect.Max.x + 6.0f, 4.5f);
+    EXPECT_NEAR(shadow.Max.y, rect.Max.y + 10.0f, 4.5f);
+    EXPECT_GT(shadow.Min.x, rect.Min.x) << "offset to the right";
+    EXPECT_GT(shadow.Min.y, rect.Min.y) << "and down";
+    // Then the fill and the stroke.
+    bool filled = false;
+    for (; i < list.VtxBuffer.Size; ++i) filled = filled || list.VtxBuffer[i].col == fill;
+    EXPECT_TRUE(filled) << "window fill";
+    EXPECT_FALSE(color_bounds(list, stroke, rect, true).IsInverted()) << "window stroke";
 }
 
 // The colour at the disabled alpha (one half).
