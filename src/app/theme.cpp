@@ -61,7 +61,6 @@ Visuals make_visuals(Theme theme) {
     v.window_fill = rgb_hex(dark ? 0x121419 : 0xF5F5F5);
     v.panel_fill = rgb_hex(dark ? 0x181A20 : 0xFFFFFF);
     v.selection_bg = ACCENT_COLOR;
-    v.selection_stroke = {1, rgb_hex(0xFFFFFF)};
     return v;
 }
 

@@ -68,7 +68,6 @@ struct Visuals {
     WidgetVisuals active;  // pressed
     WidgetVisuals open;    // an open combo box
     ImU32 selection_bg;
-    Stroke selection_stroke;
     ImU32 hyperlink;
     ImU32 extreme_bg;  // text field interiors
     ImU32 code_bg;
@@ -88,8 +87,8 @@ struct Visuals {
     float clip_rect_margin;
 };
 
-// The visuals of a theme: the toolkit's standard dark or light look with the program's four
-// overrides (window fill, panel fill, selection background and selection stroke).
+// The visuals of a theme: the toolkit's standard dark or light look with the program's three
+// overrides (window fill, panel fill and selection background).
 Visuals visuals_for(Theme theme);
 
 // Sets the style of the context for the theme, replacing the previous visuals whole.

@@ -55,25 +55,28 @@ Frames run_frames(const Swap& swap, int frames, Duration drawing) {
 // short of 1/60 s; a shorter frame is stretched to 1/60 s. A swap that stops waiting after 100
 // frames leaves the loop at 60 frames a second, not thousands.
 TEST(FramePacing, AFrameMoreThanTheToleranceShortOfASixtiethIsStretchedToIt) {
-    const Swap swaps[] = {
-        {"waits for a 60 Hz display, then stops waiting after 100 frames", 16'700us, 100, 50us},
-        {"never waits", 0us, 0, 0us},
-        {"waits for a 144 Hz display", 6'944us, 1000, 6'944us},
-        {"waits 16.3 ms: within the tolerance", 16'000us, 1000, 16'000us},
-        {"waits exactly the tolerance short of 1/60 s", 15'867us, 1000, 15'867us},
-        {"waits one microsecond longer than the tolerance short of 1/60 s", 15'866us, 1000, 15'866us},
+    // Each frame draws for 300 us; the frame lengths expected while the swap waits, and after.
+    const struct {
+        Swap swap;
+        Duration waiting_frame, later_frame;
+    } cases[] = {
+        {{"waits for a 60 Hz display, then stops waiting after 100 frames", 16'700us, 100, 50us}, 17'000us, 16'667us},
+        {{"never waits", 0us, 0, 0us}, 16'667us, 16'667us},
+        {{"waits for a 144 Hz display", 6'944us, 1000, 6'944us}, 16'667us, 16'667us},
+        {{"waits 16 ms: 16.3 ms in all, within the tolerance", 16'000us, 1000, 16'000us}, 16'300us, 16'300us},
+        {{"waits exactly the tolerance short of 1/60 s", 15'867us, 1000, 15'867us}, 16'167us, 16'167us},
+        {{"waits 1 us longer than the tolerance short of 1/60 s", 15'866us, 1000, 15'866us}, 16'667us, 16'667us},
     };
     const Duration drawing = 300us;
     // The boundary cases above: 16.667 ms less 0.5 ms is 300 us of drawing and 15.867 ms of swap.
     ASSERT_EQ(MIN_FRAME_PERIOD, 16'667us);
     ASSERT_EQ(FRAME_PERIOD_TOLERANCE, 500us);
-    for (const Swap& swap : swaps) {
-        SCOPED_TRACE(swap.name);
-        const Frames run = run_frames(swap, 600, drawing);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.swap.name);
+        const Frames run = run_frames(c.swap, 600, drawing);
         for (std::size_t i = 0; i < run.frame_lengths.size(); ++i) {
             const int frame = static_cast<int>(i) + 1;
-            const Duration work = drawing + (frame < swap.waiting_frames ? swap.waiting : swap.later);
-            const Duration expected = work < MIN_FRAME_PERIOD - FRAME_PERIOD_TOLERANCE ? MIN_FRAME_PERIOD : work;
+            const Duration expected = frame < c.swap.waiting_frames ? c.waiting_frame : c.later_frame;
             ASSERT_EQ(run.frame_lengths[i], expected) << "frame " << frame;
         }
     }

@@ -605,7 +605,8 @@ TEST_P(ProfileNameOutline, IsThePressedOutlineWhileTyping) {
 INSTANTIATE_TEST_SUITE_P(BothThemes, ProfileNameOutline, ::testing::Values(Theme::Dark, Theme::Light),
                          [](const auto& info) { return info.param == Theme::Dark ? "Dark" : "Light"; });
 
-// Escape closes the open list in the frame in which it is pressed, and no profile is selected.
+// Escape closes the open list in the frame in which it is pressed, before its rows are laid out,
+// so a row released on in that same frame is not picked: no profile is selected.
 TEST(ProfileTable, EscapeClosesTheListWithoutSelecting) {
     HeadlessGui gui;
     const TableRects rects = table_rects(gui);
@@ -616,11 +617,15 @@ TEST(ProfileTable, EscapeClosesTheListWithoutSelecting) {
     ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->Active);
-    // The pointer rests on the row of "Race"; Escape goes down in the next frame.
+    // The button goes down on the row of "Race" (not the current profile) and comes up there in
+    // the frame in which Escape goes down: a list still laid out in that frame would pick "Race".
     const float row_pitch = LIST_ROW_HEIGHT + LIST_ROW_SPACING;
     gui.mouse_move(
         ImVec2(list->Pos.x + list->Size.x * 0.5f, list->DC.CursorStartPos.y + row_pitch + LIST_ROW_HEIGHT * 0.5f));
     gui.frame(page.draw());
+    gui.mouse_down();
+    gui.frame(page.draw());
+    gui.mouse_up();
     gui.key(ImGuiKey_Escape, true);
     gui.frame(page.draw());
     EXPECT_FALSE(list->Active) << "the list is gone in the frame of the press";

@@ -1,4 +1,4 @@
-// The two looks: the toolkit's dark or light visuals with the program's four overrides, set on
+// The two looks: the toolkit's dark or light visuals with the program's three overrides, set on
 // the ImGui style whole, so that switching theme leaves nothing of the other look behind.
 
 #include <gtest/gtest.h>
@@ -38,7 +38,6 @@ TEST_P(VisualStyle, OverridesAndBaseValuesReachTheImGuiStyle) {
     EXPECT_EQ(v.window_fill, rgb_hex(c.window_fill));
     EXPECT_EQ(v.panel_fill, rgb_hex(c.panel_fill));
     EXPECT_EQ(v.selection_bg, rgb_hex(0x25A995));
-    EXPECT_EQ(v.selection_stroke, (Stroke{1.0f, rgb_hex(0xFFFFFF)}));
     EXPECT_EQ(v.window_rounding, 6.0f);
     EXPECT_EQ(v.weak_text_alpha, 0.6f);
 

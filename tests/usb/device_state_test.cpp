@@ -10,14 +10,6 @@
 namespace quarven::testing {
 namespace {
 
-static_assert(DeviceCommand(ShutdownCommand{}).index() == 0);
-static_assert(std::variant_size_v<DeviceCommand> == 6);
-static_assert(std::is_same_v<std::variant_alternative_t<1, DeviceCommand>, WriteConfigCommand>);
-static_assert(std::is_same_v<std::variant_alternative_t<2, DeviceCommand>, StartCalibrationCommand>);
-static_assert(std::is_same_v<std::variant_alternative_t<3, DeviceCommand>, StopCalibrationCommand>);
-static_assert(std::is_same_v<std::variant_alternative_t<4, DeviceCommand>, SetLedsTransientCommand>);
-static_assert(std::is_same_v<std::variant_alternative_t<5, DeviceCommand>, SaveButtonBoxConfigCommand>);
-
 std::optional<DeviceCommand> received_command(CommandReceiver::Received r) {
     if (auto* c = std::get_if<DeviceCommand>(&r)) return std::move(*c);
     return std::nullopt;

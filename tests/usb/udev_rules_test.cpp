@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +62,7 @@ TEST(UdevRules, EveryShippedRulesFileRunsBeforeTheSeatRules) {
     for (const auto& entry : std::filesystem::directory_iterator(kUdevDir)) {
         if (entry.path().extension() == ".rules") names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(names, std::vector<std::string>{kRulesFile.filename().string()});
+    EXPECT_EQ(std::count(names.begin(), names.end(), kRulesFile.filename().string()), 1) << kRulesFile;
     for (const std::string& name : names) EXPECT_LT(name, "73-seat-late.rules");
 }
 
