@@ -60,7 +60,9 @@ public:
         for (int i = 0; i < count; ++i) {
             std::ofstream(dir / ("Stored " + std::to_string(i) + ".toml")) << text;
         }
-        if (const auto settled = StoredProfiles::settled_from(dir)) {
+        const auto now =
+            std::chrono::duration_cast<StoredProfiles::Time>(std::chrono::system_clock::now().time_since_epoch());
+        if (const auto settled = StoredProfiles::settled_from(dir, now)) {
             std::this_thread::sleep_until(std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(*settled)));
         }

@@ -150,12 +150,18 @@ constexpr int kMaxLinkHops = 40;
 
 // The file that a write to `path` replaces: `path` itself, or the file that its chain of
 // symbolic links ends at, which need not exist yet (a dangling link gets its target created).
-// A path that cannot be examined is returned as it is; opening beside it reports the reason.
-Result<fs::path> link_target(const fs::path& path) {
+// Only a regular file is replaced: a directory, a device, a FIFO or a socket there is refused
+// (a settings file linked to /dev/null must never turn the device into a file). A path that
+// cannot be examined is returned as it is; opening beside it reports the reason.
+Result<fs::path> file_to_replace(const fs::path& path) {
     fs::path target = path;
     for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
         struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        if (::lstat(target.c_str(), &st) != 0) return target;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode)) return not_regular_error(st);
+            return target;
+        }
         std::error_code ec;
         const fs::path link = fs::read_symlink(target, ec);
         if (ec) return make_error(ec.message());
@@ -312,8 +318,8 @@ Result<void> delete_profile(const fs::path& profiles_dir, DeviceKind kind, std::
 
 Result<void> write_file_atomically(const fs::path& path, std::string_view text) {
     static std::atomic<unsigned> counter{0};
-    // A link stays a link: the file it leads to is the one replaced.
-    const Result<fs::path> resolved = link_target(path);
+    // A link stays a link: the file it leads to is the one replaced, and only if it is a file.
+    const Result<fs::path> resolved = file_to_replace(path);
     if (!resolved) return make_error(resolved.error());
     const fs::path& target = resolved.value();
     fs::path dir = target.parent_path();

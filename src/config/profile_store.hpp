@@ -51,7 +51,9 @@ Result<void> delete_profile(const std::filesystem::path& profiles_dir, DeviceKin
 // Writes the file atomically (temporary file in the same directory, flushed, renamed over the
 // target), mode 0666 before the umask; a replaced file keeps its 0777 permission bits. A symbolic
 // link stays one: the file it leads to is written, in that file's directory, and created when
-// missing. Used for profiles and "Settings.toml".
+// missing. Only a regular file is replaced: when the target, after its links, is a directory, a
+// device, a FIFO or a socket, the write is refused ("Is a directory", "Not a regular file") and
+// the target stays as it was. Used for profiles and "Settings.toml".
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace quarven

@@ -10,6 +10,9 @@
 // while the folder's last change is less than a tick (with a wide margin: 100 ms, or 2 s without
 // fractions) older than the last listing, every frame lists it again. The drop-down therefore
 // shows the folder as it is now within a frame of any change, made by the program or outside it.
+// A time further ahead of the clock than that margin (clock skew, an archive unpacked with its
+// times) cannot be met by a change, which stamps the present: it is left out, and such a folder
+// is settled once listed.
 
 #include <sys/types.h>
 
@@ -34,9 +37,9 @@ public:
     static constexpr Time FINE_TIMESTAMP_MARGIN = std::chrono::milliseconds(100);
     static constexpr Time COARSE_TIMESTAMP_MARGIN = std::chrono::seconds(2);
 
-    // From when on a listing of `folder` as it is now stays true until its times move (absent
-    // when the folder cannot be examined).
-    static std::optional<Time> settled_from(const std::filesystem::path& folder);
+    // From when on a listing of `folder` as it is now stays true until its times move, seen from
+    // the system clock's time `now` (absent when the folder cannot be examined).
+    static std::optional<Time> settled_from(const std::filesystem::path& folder, Time now);
 
     // The names of `kind` under `profiles_dir`; `now` is the system clock's time.
     ProfileNames names(const std::filesystem::path& profiles_dir, DeviceKind kind, Time now);

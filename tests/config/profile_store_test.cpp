@@ -12,12 +12,16 @@
 
 #include "config/builtin.hpp"
 #include "config/profile_store.hpp"
+#include "special_files.hpp"
 #include "text_files.hpp"
 
 using namespace quarven;
 using namespace std::string_view_literals;
 using quarven::testing::entries;
+using quarven::testing::identity_of;
+using quarven::testing::make_special_file;
 using quarven::testing::read_text;
+using quarven::testing::SpecialFile;
 using quarven::testing::TempDir;
 using quarven::testing::write_text;
 namespace fs = std::filesystem;
@@ -439,6 +443,63 @@ TEST_F(ProfileStore, AWriteThroughALinkThatFailsLeavesNoTemporary) {
     EXPECT_EQ(entries(dotfiles), std::set<std::string>{"Busy.toml"});
     EXPECT_EQ(entries(dotfiles / "Busy.toml"), std::set<std::string>{"inside"});
 }
+
+// Only a regular file is ever replaced: a device or a FIFO where Settings.toml or a profile
+// belongs, directly or at the end of a link, refuses the save and stays exactly as it was.
+struct NotARegularFile {
+    const char* name;
+    SpecialFile kind;
+    bool through_link;
+    bool settings;  // Settings.toml rather than a pedal profile
+};
+
+class ProfileStoreSaveOverNotARegularFile : public ProfileStore,
+                                            public ::testing::WithParamInterface<NotARegularFile> {};
+
+TEST_P(ProfileStoreSaveOverNotARegularFile, IsRefusedAndLeavesTheTargetAsItWas) {
+    const NotARegularFile& c = GetParam();
+    const fs::path dir = c.settings ? tmp_.path() / "config" : kind_dir(DeviceKind::Pedals);
+    const fs::path named = dir / (c.settings ? "Settings.toml" : "x.toml");
+    const fs::path devices = tmp_.path() / "devices";
+    fs::create_directories(dir);
+    fs::create_directories(devices);
+    const fs::path target = c.through_link ? devices / "null" : named;
+    if (!make_special_file(target, c.kind)) {
+        ASSERT_EQ(c.kind, SpecialFile::CharDevice) << "mkfifo failed";
+        GTEST_SKIP() << "no device can be made here (needs root)";
+    }
+    if (c.through_link) fs::create_symlink(target, named);
+    const auto target_before = identity_of(target);
+    const auto named_before = identity_of(named);
+    const std::set<std::string> dir_before = entries(dir);
+    const std::set<std::string> devices_before = entries(devices);
+
+    const auto error_of = [](const auto& result) { return result.ok() ? std::string("(saved)") : result.error(); };
+    EXPECT_EQ(c.settings ? error_of(write_file_atomically(named, "theme = \"Light\"\n"))
+                         : error_of(save_profile(profiles(), DeviceKind::Pedals, "x", "text")),
+              "Not a regular file");
+    EXPECT_EQ(identity_of(target), target_before);
+    EXPECT_EQ(identity_of(named), named_before);
+    EXPECT_EQ(entries(dir), dir_before);  // no temporary file left beside the name or the target
+    EXPECT_EQ(entries(devices), devices_before);
+
+    // Reading it is refused at once, without waiting on it; the callers fall back.
+    const auto read = c.settings ? read_text_file(named) : read_profile_text(profiles(), DeviceKind::Pedals, "x");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), "Not a regular file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ProfileStoreSaveOverNotARegularFile,
+    ::testing::Values(NotARegularFile{"SettingsOnADevice", SpecialFile::CharDevice, false, true},
+                      NotARegularFile{"SettingsLinkedToADevice", SpecialFile::CharDevice, true, true},
+                      NotARegularFile{"SettingsOnAFifo", SpecialFile::Fifo, false, true},
+                      NotARegularFile{"SettingsLinkedToAFifo", SpecialFile::Fifo, true, true},
+                      NotARegularFile{"ProfileOnADevice", SpecialFile::CharDevice, false, false},
+                      NotARegularFile{"ProfileLinkedToADevice", SpecialFile::CharDevice, true, false},
+                      NotARegularFile{"ProfileOnAFifo", SpecialFile::Fifo, false, false},
+                      NotARegularFile{"ProfileLinkedToAFifo", SpecialFile::Fifo, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileStore, ARewriteKeepsOnlyThePermissionBits) {
     struct Case {

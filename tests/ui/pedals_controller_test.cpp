@@ -15,6 +15,7 @@
 #include "pages/pedals_controller.hpp"
 #include "pedals_controller_harness.hpp"
 #include "pedals_test_support.hpp"
+#include "special_files.hpp"
 
 namespace quarven::testing {
 namespace {
@@ -295,6 +296,27 @@ TEST(PedalsController, AFailedSaveKeepsBothNamesAndSaysWhy) {
     EXPECT_EQ(err.rfind("Failed to save profile: ", 0), 0u) << err;
     EXPECT_GT(err.size(), std::string("Failed to save profile: \n").size());
     EXPECT_EQ(h.config.active_profile_name, "Race");
+}
+
+TEST(PedalsController, SavingOverAProfileLinkedToADeviceIsRefusedAndLeavesTheDevice) {
+    PedalsHarness h;
+    std::filesystem::create_directories(h.dir.path() / "pedals");
+    const std::filesystem::path device = h.dir.path() / "null";
+    if (!make_special_file(device, SpecialFile::CharDevice)) GTEST_SKIP() << "no device can be made here (needs root)";
+    std::filesystem::create_symlink(device, h.dir.file("pedals", "x"));
+    const auto before = identity_of(device);
+
+    h.frame([](PedalsConfig&, PageActions& a) { a.selected = "x"; });  // reads the built-in values
+    EXPECT_EQ(h.config.throttle, pedals_config_default().throttle);
+    h.frame();
+    ASSERT_EQ(h.config.edited_profile_name, "x");
+    const std::string active = h.config.active_profile_name;
+    ::testing::internal::CaptureStderr();
+    h.frame([](PedalsConfig&, PageActions& a) { a.save = true; });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to save profile: Not a regular file\n");
+    EXPECT_EQ(h.config.active_profile_name, active);
+    EXPECT_EQ(identity_of(device), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(h.dir.file("pedals", "x")));
 }
 
 TEST(PedalsController, DeleteRemovesTheActiveProfileAndLoadsTheBuiltInOne) {

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/configurator_app.hpp"
 #include "app/theme.hpp"
 #include "headless_gui.hpp"
 #include "pages/settings_page.hpp"
 #include "pages/settings_rows.hpp"
 #include "settings_test_support.hpp"
+#include "special_files.hpp"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -167,6 +169,49 @@ TEST(SettingsPage, FailedWritePrintsTheReasonAndKeepsTheSettingForTheRun) {
     EXPECT_EQ(read_file(f.config_dir / "Settings.toml"),
               "language = \"English\"\ntheme = \"Light\"\nauto_apply = true\nauto_apply_interval = 5\n");
 }
+
+// Settings.toml that is, after its links, a device or a FIFO (linking it to /dev/null discards
+// the writes): the save is refused with the reason and the target stays as it was. Reading it at
+// start-up gives the defaults, without waiting on it.
+struct NotARegularSettingsFile {
+    const char* name;
+    SpecialFile kind;
+    bool through_link;
+};
+
+class SettingsPageOverNotARegularFile : public ::testing::TestWithParam<NotARegularSettingsFile> {};
+
+TEST_P(SettingsPageOverNotARegularFile, TheSaveIsRefusedWithTheReasonAndTheTargetStays) {
+    TempDir dir;
+    PageFixture f;
+    f.config_dir = dir.path() / "config";
+    fs::create_directories(f.config_dir);
+    const fs::path file = f.config_dir / "Settings.toml";
+    const fs::path target = GetParam().through_link ? dir.path() / "null" : file;
+    if (!make_special_file(target, GetParam().kind)) {
+        ASSERT_EQ(GetParam().kind, SpecialFile::CharDevice) << "mkfifo failed";
+        GTEST_SKIP() << "no device can be made here (needs root)";
+    }
+    if (GetParam().through_link) fs::create_symlink(target, file);
+    const auto before = identity_of(target);
+    EXPECT_EQ(load_settings_file(f.config_dir), SettingsConfig{});
+    f.run(1);
+
+    ::testing::internal::CaptureStderr();
+    f.gui.click(f.light_button(), f.draw);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to save settings: Not a regular file\n");
+    EXPECT_EQ(f.settings.theme, Theme::Light);
+    EXPECT_EQ(identity_of(target), before);
+    EXPECT_EQ(entries(f.config_dir), std::vector<std::string>{"Settings.toml"});
+    EXPECT_EQ(entries(dir.path()).size(), GetParam().through_link ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SettingsPageOverNotARegularFile,
+                         ::testing::Values(NotARegularSettingsFile{"Device", SpecialFile::CharDevice, false},
+                                           NotARegularSettingsFile{"LinkedToADevice", SpecialFile::CharDevice, true},
+                                           NotARegularSettingsFile{"Fifo", SpecialFile::Fifo, false},
+                                           NotARegularSettingsFile{"LinkedToAFifo", SpecialFile::Fifo, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsPage, IntervalBeyondATomlIntegerFailsToSaveButStaysInForce) {
     TempDir dir;

@@ -86,26 +86,92 @@ TEST_F(StoredProfilesTest, TimesInWholeSecondsAreTakenAsCoarse) {
     ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), whole, 0), 0);
     ASSERT_EQ(::stat(folder().c_str(), &st), 0);
     const Time last = std::max(as_time(st.st_mtim), as_time(st.st_ctim));
-    EXPECT_EQ(StoredProfiles::settled_from(folder()), last + 2s);
+    EXPECT_EQ(StoredProfiles::settled_from(folder(), last), last + 2s);
 
     const struct timespec fine[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), fine, 0), 0);
     ASSERT_EQ(::stat(folder().c_str(), &st), 0);
     if (st.st_mtim.tv_nsec == 0) GTEST_SKIP() << "the temporary directory keeps whole seconds";
-    EXPECT_EQ(StoredProfiles::settled_from(folder()), std::max(as_time(st.st_mtim), as_time(st.st_ctim)) + 100ms);
+    const Time fine_last = std::max(as_time(st.st_mtim), as_time(st.st_ctim));
+    EXPECT_EQ(StoredProfiles::settled_from(folder(), fine_last), fine_last + 100ms);
 }
 
-TEST_F(StoredProfilesTest, AFolderTimeBeyondTheClockIsNeverSettled) {
-    // ext4 keeps times up to the year 2446; nanoseconds since 1970 in 64 bits run out in 2262.
-    // A folder modified "in 2286" may still change unseen until then: every frame lists it.
+// The times of the folder itself, as stat() gives them.
+struct FolderTimes {
+    Time modified, status_changed;
+};
+FolderTimes times_of(const std::filesystem::path& folder) {
+    struct stat st {};
+    EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    return {as_time(st.st_mtim), as_time(st.st_ctim)};
+}
+
+// Sets the folder's modification time to `offset` from the system clock's present, in whole
+// seconds plus 123 ms (sub-second times: the 100 ms margin). Its status change time becomes the
+// present, as the system sets it on any change.
+Time modify_at(const std::filesystem::path& folder, Time offset) {
+    const Time now = std::chrono::duration_cast<Time>(std::chrono::system_clock::now().time_since_epoch());
+    const auto whole = std::chrono::floor<std::chrono::seconds>(now + offset);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(whole.count()), 123'000'000}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    return whole + 123ms;
+}
+
+TEST_F(StoredProfilesTest, AFolderDatedAheadOfTheClockIsSettledOnceListed) {
+    // Clock skew, or an archive unpacked with its times: a folder modified "in 2286" (beyond what
+    // 64-bit nanoseconds hold; ext4 keeps times up to 2446), or an hour from now. Any change moves
+    // the folder's times back to the present, so the listing stands until they move.
     store("Race");
     const struct timespec far[2] = {{0, UTIME_OMIT}, {10'000'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), far, 0), 0);
     const Time year_2255 = std::chrono::seconds(9'000'000'000);
-    EXPECT_GT(StoredProfiles::settled_from(folder()).value_or(Time{}), year_2255);
+    EXPECT_LE(StoredProfiles::settled_from(folder(), year_2255).value_or(Time::max()), year_2255);
     EXPECT_EQ(names(year_2255), std::vector<std::string>{"Race"});
-    names(year_2255 + 16ms);
+    for (int frame = 1; frame <= 100; ++frame) names(year_2255 + frame * 16ms);
+    EXPECT_EQ(listing.listings(), 1u);
+
+    // An hour ahead: the status change time (the present) settles as usual, and the modification
+    // time is left out while it lies ahead.
+    const Time ahead = modify_at(folder(), 1h);
+    const Time now = times_of(folder()).status_changed + 100ms;
+    ASSERT_GT(ahead, now + 50min);
+    EXPECT_EQ(StoredProfiles::settled_from(folder(), now), now);
+    EXPECT_EQ(names(now), std::vector<std::string>{"Race"});
+    for (int frame = 1; frame <= 100; ++frame) names(now + frame * 16ms);
     EXPECT_EQ(listing.listings(), 2u);
+
+    // Once the clock comes within a tick of that time, it counts like any other: listed in every
+    // frame until the listing is a tick past it.
+    names(ahead - 50ms);
+    names(ahead + 16ms);
+    names(ahead + 100ms);
+    EXPECT_EQ(listing.listings(), 5u);
+    names(ahead + 1s);
+    EXPECT_EQ(listing.listings(), 5u);
+
+    // A profile added from outside brings the times back to the present: listed again.
+    modify_at(folder(), 1h);
+    names(times_of(folder()).status_changed + 100ms);
+    store("Wet");
+    EXPECT_EQ(names(settled(folder())).size(), 2u);
+    EXPECT_EQ(listing.listings(), 7u);
+}
+
+TEST_F(StoredProfilesTest, AFolderTimeLessThanATickAheadOfTheClockCountsAsThePresent) {
+    // Seen from a clock 10 s behind the present: the status change time lies ahead and is left
+    // out, while the modification time, 50 ms ahead, could still be met by a change in its tick:
+    // the folder is listed in every frame until a tick past it.
+    store("Race");
+    const Time modified = modify_at(folder(), -10s);
+    const Time now = modified - 50ms;
+    ASSERT_GT(times_of(folder()).status_changed, now + 5s);
+    EXPECT_EQ(StoredProfiles::settled_from(folder(), now), modified + 100ms);
+    names(now);
+    names(modified + 16ms);
+    names(modified + 100ms);
+    EXPECT_EQ(listing.listings(), 3u);
+    names(modified + 116ms);
+    EXPECT_EQ(listing.listings(), 3u);
 }
 
 TEST_F(StoredProfilesTest, MissingFolderAndTheButtonBoxDefaultSlot) {
