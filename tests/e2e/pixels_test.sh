@@ -2,7 +2,8 @@
 # End-to-end pixel checks of the real program under Xvfb (Mesa's software OpenGL), in the dark
 # and the light theme: thin lines lie on whole pixels at full strength (the side menu's edge, the
 # home page's frames, the curve graph's grid, the profile table's border, the button box page's
-# LED panel, frames whose edges fall between pixels included), the hue ring of the
+# LED panel and value fields, frames whose edges fall between pixels included), a hovered text
+# field's outline just outside it, an open drop-down list's stroke and shadow, the hue ring of the
 # colour wheel shows no seams between its segments, the palette's current colour is outlined in
 # a colour that shows on the panel, and the current entry of an open drop-down list is black text
 # on the accent, with no outline.
@@ -80,17 +81,36 @@ count_in() {
     END { print n + 0 }'
 }
 
+# darker WHAT X Y THAN: records a failed check unless the pixel is darker than the colour THAN
+# (by the sum of red, green and blue).
+darker() {
+  local seen
+  seen="$(pixel "$2" "$3")"
+  local a=$((16#${seen:1:2} + 16#${seen:3:2} + 16#${seen:5:2})) b=$((16#${4:1:2} + 16#${4:3:2} + 16#${4:5:2}))
+  [ "$a" -lt "$b" ] || expect "$1" "$seen" "darker than $4"
+}
+# hover X Y: the pointer over window coordinates X Y, as the program sees it (it follows relative
+# moves only).
+hover() {
+  xdotool mousemove --window "$window" "$1" "$2" mousemove_relative 1 0
+  sleep 0.05
+  xdotool mousemove_relative -- -1 0
+  sleep 0.3
+}
+
 run_theme() {
   theme="$1"
   local dark=0
   [ "$theme" = dark ] && dark=1
   local config="$work/config-$theme"
   write_settings "$config" "$theme"
-  local panel line outline accent="#25A995" marked
+  local panel line outline accent="#25A995" marked card track rest_fill interior hovered open_stroke
   if [ $dark = 1 ]; then
     panel="#181A20" line="#3C3C3C" outline="#3C3C3C" marked="#FFFFFF"
+    card="#202228" track="#2E3038" rest_fill="#3C3C3C" interior="#0A0A0A" hovered="#969696" open_stroke="#3C3C3C"
   else
     panel="#FFFFFF" line="#BEBEBE" outline="#DCDCDC" marked="#000000"
+    card="#FFFFFF" track="#E6E6E6" rest_fill="#E6E6E6" interior="#FFFFFF" hovered="#696969" open_stroke="#A0A0A0"
   fi
 
   run_app XDG_CONFIG_HOME="$config"
@@ -145,10 +165,31 @@ run_theme() {
   expect "current colour's outline, right" "$(pixel 1142 523)$(pixel 1143 523)" "$marked$marked"
   expect "current colour's outline, top" "$(pixel 1129 509)$(pixel 1129 510)" "$marked$marked"
   expect "current colour's outline, bottom" "$(pixel 1129 536)$(pixel 1129 537)" "$marked$marked"
+  # The R field's frame (y 141 to 168) and the field in it (y 143 to 166) on whole pixel rows.
+  expect "card above the R field's frame" "$(pixel 1080 140)" "$card"
+  expect "R field's frame, top row" "$(pixel 1080 141)" "$track"
+  expect "R field, top row" "$(pixel 1080 143)" "$rest_fill"
+  expect "R field, bottom row" "$(pixel 1080 166)" "$rest_fill"
+  expect "R field's frame, bottom row" "$(pixel 1080 168)" "$track"
+  expect "card below the R field's frame" "$(pixel 1080 169)" "$card"
+  # The Hex field (x 1067 to 1138, y 251 to 274): a text field's interior; hovered, its outline
+  # lies on the row and column just outside it.
+  expect "Hex field's interior" "$(pixel 1102 253)" "$interior"
+  expect "Hex field's frame above it" "$(pixel 1102 250)" "$track"
+  hover 1102 263
+  shoot hex_hovered
+  expect "hovered Hex field's outline above it" "$(pixel 1102 250)" "$hovered"
+  expect "hovered Hex field's outline below it" "$(pixel 1102 275)" "$hovered"
+  expect "hovered Hex field's outline left of it" "$(pixel 1066 256)" "$hovered"
+  expect "hovered Hex field's outline right of it" "$(pixel 1139 256)" "$hovered"
+  expect "hovered Hex field's interior" "$(pixel 1102 251)" "$interior"
 
   # Settings page: the language list open, "English" its current entry.
   click 65 605 1599 899
   wait_pixel 127 605 "$accent" || fail "($theme) the settings page did not open"
+  shoot settings
+  local beside_list below_list left_of_list
+  beside_list="$(pixel 1266 221)" below_list="$(pixel 1180 243)" left_of_list="$(pixel 1111 221)"
   click 1188 186 1599 899
   wait_pixel 1180 221 "$accent" || fail "($theme) the language list did not open"
   shoot language_list
@@ -162,6 +203,15 @@ run_theme() {
   local dark_text
   dark_text="$(count_in 1127 210 124 22 darker)"
   [ "$dark_text" -gt 50 ] || expect "dark text pixels on the selected entry" "$dark_text" "more than 50"
+  # The list in the window stroke, over the pop-up shadow (offset to the right and down); the
+  # open box in the open look.
+  expect "list's left stroke" "$(pixel 1114 221)" "$line"
+  expect "list's right stroke" "$(pixel 1263 221)" "$line"
+  expect "list's bottom stroke" "$(pixel 1180 239)" "$line"
+  darker "shadow right of the list" 1266 221 "$beside_list"
+  darker "shadow below the list" 1180 243 "$below_list"
+  expect "no shadow left of the list" "$(pixel 1111 221)" "$left_of_list"
+  expect "open box's bottom outline" "$(pixel 1180 201)" "$open_stroke"
 
   end_app
 }
