@@ -344,8 +344,13 @@ TEST(SettingsCombos, EscapeClosesTheOpenListWithoutChoosing) {
         gui.frame(draw);
         ImGuiWindow* list = open_combo_list();
         ASSERT_NE(list, nullptr);
-        gui.mouse_move(choice_centre(0));  // over an entry, not clicking it
+        // The button goes down on an entry other than the current value and comes up there in the
+        // frame in which Escape goes down: a list still laid out in that frame would choose it.
+        gui.mouse_move(choice_centre(0));
         gui.frame(draw);
+        gui.mouse_down();
+        gui.frame(draw);
+        gui.mouse_up();
         gui.key(ImGuiKey_Escape, true);
         gui.frame(draw);
         EXPECT_EQ(open_combo_list(), nullptr);
