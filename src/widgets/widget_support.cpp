@@ -180,17 +180,6 @@ WidgetState widget_state(bool hovered, bool pressed) {
     return hovered ? WidgetState::Hovered : WidgetState::Resting;
 }
 
-ImU32 widget_text_color(WidgetState state) {
-    const Visuals& v = current_visuals();
-    switch (state) {
-        case WidgetState::Hovered: return v.hovered.fg_stroke.color;
-        case WidgetState::Pressed: return v.active.fg_stroke.color;
-        case WidgetState::Open: return v.open.fg_stroke.color;
-        case WidgetState::Resting: break;
-    }
-    return v.inactive.fg_stroke.color;
-}
-
 WidgetState upcoming_widget_state(ImGuiID id, const ImRect& rect, bool open) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     if (open) return WidgetState::Open;

@@ -109,7 +109,7 @@ bool drop_down_open(ImGuiID combo_id);
 // drawn or picked.
 void close_drop_down_on_escape(ImGuiID combo_id);
 
-// The interaction state an interactive widget's text (and marks, such as a check mark) follows.
+// The interaction state whose look an interactive widget takes.
 enum class WidgetState : std::uint8_t {
     Resting,
     Hovered,
@@ -119,10 +119,6 @@ enum class WidgetState : std::uint8_t {
 
 // Pressed, hovered or resting.
 WidgetState widget_state(bool hovered, bool pressed);
-
-// The text colour of interactive widgets in that state, from the visuals in force. Widgets that
-// are given a text colour of their own keep it; this is for all the others.
-ImU32 widget_text_color(WidgetState state);
 
 // The state of the toolkit widget with identity `id` that is about to be laid out over `rect`,
 // for choosing its colours before the toolkit draws it: pressed while it is the active item or

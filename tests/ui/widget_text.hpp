@@ -103,17 +103,18 @@ inline void expect_frame(const ImDrawList& list, const ImRect& rect, const State
                          const std::string& what) {
     const ImRect fill = color_bounds(list, frame.fill, rect);
     ASSERT_FALSE(fill.IsInverted()) << what << ": no fill " << std::hex << frame.fill;
-    const bool grown = fill.Min.x < rect.Min.x && fill.Min.y < rect.Min.y && fill.Max.x > rect.Max.x &&
-                       fill.Max.y > rect.Max.y;
-    const bool inside = fill.Min.x > rect.Min.x && fill.Min.y > rect.Min.y && fill.Max.x < rect.Max.x &&
-                        fill.Max.y < rect.Max.y;
-    EXPECT_TRUE(frame.expanded ? grown : inside) << what << ": fill from " << fill.Min.x << "," << fill.Min.y
-                                                 << " to " << fill.Max.x << "," << fill.Max.y;
+    const bool grown =
+        fill.Min.x < rect.Min.x && fill.Min.y < rect.Min.y && fill.Max.x > rect.Max.x && fill.Max.y > rect.Max.y;
+    const bool inside =
+        fill.Min.x > rect.Min.x && fill.Min.y > rect.Min.y && fill.Max.x < rect.Max.x && fill.Max.y < rect.Max.y;
+    EXPECT_TRUE(frame.expanded ? grown : inside)
+        << what << ": fill from " << fill.Min.x << "," << fill.Min.y << " to " << fill.Max.x << "," << fill.Max.y;
     EXPECT_GT(fill.GetWidth(), rect.GetWidth() - 2.0f) << what;
     for (const WidgetState other : {WidgetState::Resting, WidgetState::Hovered, WidgetState::Pressed}) {
         const ImU32 outline = state_frame(theme, other).outline;
         if (outline == 0 || outline == frame.outline || outline == frame.fill) continue;
-        EXPECT_TRUE(color_bounds(list, outline, rect, true).IsInverted()) << what << ": outline " << std::hex << outline;
+        EXPECT_TRUE(color_bounds(list, outline, rect, true).IsInverted())
+            << what << ": outline " << std::hex << outline;
     }
     if (frame.outline != 0) {
         const ImRect edge = color_bounds(list, frame.outline, rect, true);
