@@ -24,7 +24,8 @@
 // - a mouse button changes at most once per frame, never in a frame that took keys or text, and
 //   keys and text wait behind it;
 // - the pointer is where the last event taken put it: a click or a turn of the wheel lands where
-//   it was made, and a move made after it waits for the next frame.
+//   it was made, and a move made after it waits for the next frame; once it leaves the window
+//   (no button held) the pointer is nowhere.
 // A key held down changes nothing from frame to frame and ImGui repeats it as it always does;
 // SDL's repeat events for a key already down are not presses.
 

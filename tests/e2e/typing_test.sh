@@ -35,7 +35,7 @@ green 20 5 700 || fail "the window never showed its side menu"
 click 65 275 1370 5  # "Pedals"
 green 80 545 722 || fail "the pedals page did not open (no Revert button)"
 
-name="Endurance Setup - Night Race at the Ring, Wet Track 2026 v14 final"
+name="Endurance Setup - Night Race at the Ring, Wet Grass 2026 v11 final"
 [ "${#name}" = 66 ] || fail "the test's name has ${#name} characters, not 66"
 expected="${name:0:64}XY"
 

@@ -230,6 +230,15 @@ TEST(InputQueue, EveryPressCountsWithTheModifiersHeldAtIt) {
              f.text("x");
          },
          "abx"},
+        {"a character typed twice within 2 ms, the second press reported as SDL's repeat", "",
+         [](Field& f) {
+             f.key(SDL_KEYDOWN, SDL_SCANCODE_S);
+             f.text("s");
+             f.key(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_NONE, true);
+             f.text("s");
+             f.key(SDL_KEYUP, SDL_SCANCODE_S);
+         },
+         "ss"},
         {"characters, Left, a character: the arrow keeps its place among them", "",
          [](Field& f) {
              f.type("ab");
