@@ -16,7 +16,7 @@
 #include "app/fonts.hpp"
 #include "app/frame_pacing.hpp"
 #include "app/images.hpp"
-#include "app/key_queue.hpp"
+#include "app/input_queue.hpp"
 #include "app/theme.hpp"
 
 namespace quarven {
@@ -138,12 +138,12 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
     bool running = true;
     bool first_frame = true;
     const Uint32 window_id = SDL_GetWindowID(window);
-    KeyQueue keys;  // every key press gets its own frame
+    InputQueue input;  // keys, text and the pointer reach the frames in their order
     while (running) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
-            keys.note(event, io);
+            input.note(event, io);
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
                 event.window.windowID == window_id) {
@@ -154,7 +154,7 @@ Result<void> run_native(const std::string& app_name, const NativeOptions& option
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
-        keys.next_frame(io);
+        input.next_frame(io);  // after the backend, which reads the pointer from SDL's state
         ImGui::NewFrame();
         Frame frame;
         app->update(context, frame);

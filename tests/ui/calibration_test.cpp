@@ -19,7 +19,7 @@
 
 #include "app/calibration_open.hpp"
 #include "app/fonts.hpp"
-#include "app/key_queue.hpp"
+#include "app/input_queue.hpp"
 #include "app/theme.hpp"
 #include "pages/calibration.hpp"
 #include "shell_test_support.hpp"
@@ -210,10 +210,10 @@ TEST_F(CalibrationDialog, SizeAndPlaceDoNotFollowTheLiveValues) {
 }
 
 TEST_F(CalibrationDialog, AnEscapeTappedBetweenTwoFramesClosesTheDialog) {
-    // Events go through ImGui's SDL backend, which maps Escape to its scan code, and the key queue.
+    // Events go through ImGui's SDL backend, which maps Escape to its scan code, and the input queue.
     ImGuiIO& io = ImGui::GetIO();
     io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
-    KeyQueue keys;
+    InputQueue keys;
     const auto send = [&](Uint32 type) {
         SDL_Event event{};
         event.type = type;
