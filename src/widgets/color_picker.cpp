@@ -360,7 +360,8 @@ void hex_field(Rgb& color) {
 template <typename Widget>
 void framed_field(Widget&& widget) {
     const ImVec2 size(FIELD_WIDTH + 2 * FIELD_MARGIN_X, FIELD_HEIGHT + 2 * FIELD_MARGIN_Y);
-    const ImVec2 pos = on_pixels(ImRect(ImGui::GetCursorScreenPos(), ImGui::GetCursorScreenPos())).Min;
+    const ImVec2 cursor = ImGui::GetCursorScreenPos();
+    const ImVec2 pos(std::round(cursor.x), std::round(cursor.y));
     ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), field_frame_fill(),
                                               FIELD_ROUNDING);
     ImGui::SetCursorScreenPos(ImVec2(pos.x + FIELD_MARGIN_X, pos.y + FIELD_MARGIN_Y));
