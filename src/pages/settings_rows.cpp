@@ -99,11 +99,8 @@ void row_heading(const Row& row, const char* icon, std::string_view title, std::
 // faint weak fill, inside a 1 px outline; a 4 px corner radius in every state.
 class ComboStyle {
 public:
-    ComboStyle(ImU32 accent, ImU32 outline) : looks(widget_looks()) {
-        looks.resting.bg_fill = TRANSPARENT;
-        looks.resting.weak_bg_fill = IM_COL32(255, 255, 255, 10);
-        looks.resting.bg_stroke = Stroke{1.0f, outline};
-        for (WidgetVisuals* state : {&looks.resting, &looks.hovered, &looks.pressed, &looks.open}) {
+    ComboStyle(ImU32 accent, ImU32 outline) : looks(outlined_resting_looks(outline, 4.0f)) {
+        for (WidgetVisuals* state : {&looks.hovered, &looks.pressed, &looks.open}) {
             state->rounding = 4.0f;
         }
         ImGui::PushStyleColor(ImGuiCol_Header, accent);

@@ -351,11 +351,7 @@ void profile_table(ProfileTableArgs& args, const ImRect& row) {
 
     // The row's resting look: unfilled, inside a 1 px outline, with the faint fill the toolkit's own
     // buttons (the drop-down's) take; hovered and pressed keep the standard look.
-    WidgetLooks row_looks = widget_looks();
-    row_looks.resting.bg_fill = IM_COL32(0, 0, 0, 0);
-    row_looks.resting.weak_bg_fill = IM_COL32(255, 255, 255, 10);
-    row_looks.resting.bg_stroke = Stroke{1.0f, colors.outline};
-    row_looks.resting.rounding = 4.0f;
+    const WidgetLooks row_looks = outlined_resting_looks(colors.outline, 4.0f);
     ButtonVisuals visuals;
     visuals.resting = button_state_visuals(row_looks.resting);
     visuals.hovered = button_state_visuals(row_looks.hovered);

@@ -208,6 +208,15 @@ WidgetLooks widget_looks() {
     return WidgetLooks{v.inactive, v.hovered, v.active, v.open, v.extreme_bg};
 }
 
+WidgetLooks outlined_resting_looks(ImU32 outline, float rounding) {
+    WidgetLooks looks = widget_looks();
+    looks.resting.bg_fill = IM_COL32(0, 0, 0, 0);
+    looks.resting.weak_bg_fill = IM_COL32(255, 255, 255, 10);  // premultiplied white at alpha 10
+    looks.resting.bg_stroke = Stroke{1.0f, outline};
+    looks.resting.rounding = rounding;
+    return looks;
+}
+
 ImU32 frame_fill(const WidgetLooks& looks, const WidgetVisuals& look, FrameFill fill) {
     switch (fill) {
         case FrameFill::Weak: return look.weak_bg_fill;

@@ -142,6 +142,11 @@ struct WidgetLooks {
 // The looks of the visuals in force.
 WidgetLooks widget_looks();
 
+// The looks of the visuals in force with an outlined resting look: unfilled but for the faint weak
+// fill of the toolkit's own buttons, inside a 1 px outline of `outline`, with corner radius
+// `rounding`. The other states keep the visuals' looks.
+WidgetLooks outlined_resting_looks(ImU32 outline, float rounding);
+
 // Which of a state's fills a widget's frame takes.
 enum class FrameFill : std::uint8_t {
     Plain,      // the background fill: check boxes, number fields
