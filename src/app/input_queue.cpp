@@ -89,11 +89,9 @@ void InputQueue::note(const SDL_Event& event, ImGuiIO& io) {
         }
         case SDL_MOUSEWHEEL: {
             // The frames' turns are handed over from here, so io holds only this event's.
-            Input turn{Kind::Wheel};
-            turn.wheel = ImVec2(io.MouseWheelH, io.MouseWheel);
-            turn.pos = queued_pos_;
+            const ImVec2 turns(io.MouseWheelH, io.MouseWheel);
             io.MouseWheelH = io.MouseWheel = 0.0f;
-            if (turn.wheel.x != 0.0f || turn.wheel.y != 0.0f) queue_.push_back(std::move(turn));
+            if (turns.x != 0.0f || turns.y != 0.0f) queue_turn(turns);
             return;
         }
         case SDL_WINDOWEVENT: {
@@ -107,16 +105,31 @@ void InputQueue::note(const SDL_Event& event, ImGuiIO& io) {
     }
 }
 
+bool InputQueue::Input::turned() const { return wheel.x != 0.0f || wheel.y != 0.0f; }
+
 void InputQueue::queue_move(ImVec2 pos) {
     queued_pos_ = pos;
-    // Moves in a row end where the last one does.
-    if (!queue_.empty() && queue_.back().kind == Kind::Motion) {
+    // A move joins the moves and turns just before it, unless it leaves the window after turns:
+    // those act where they were made.
+    const bool leaving = pos.x == -FLT_MAX;
+    if (!queue_.empty() && queue_.back().kind == Kind::Pointer && !(leaving && queue_.back().turned())) {
         queue_.back().pos = pos;
         return;
     }
-    Input move{Kind::Motion};
+    Input move{Kind::Pointer};
     move.pos = pos;
     queue_.push_back(std::move(move));
+}
+
+void InputQueue::queue_turn(ImVec2 turns) {
+    if (queue_.empty() || queue_.back().kind != Kind::Pointer) {
+        Input pointer{Kind::Pointer};
+        pointer.pos = queued_pos_;
+        queue_.push_back(std::move(pointer));
+    }
+    ImVec2& wheel = queue_.back().wheel;
+    wheel.x += turns.x;
+    wheel.y += turns.y;
 }
 
 void InputQueue::next_frame(ImGuiIO& io) {
@@ -155,10 +168,10 @@ void InputQueue::next_frame(ImGuiIO& io) {
             buttons_.set(button, input.kind == Kind::ButtonDown);
             pos_ = input.pos;
             button_taken = pointer_placed = true;
-        } else {  // Motion, Wheel
+        } else {  // Pointer
             if (pointer_placed && !same_place(input.pos, pos_)) break;
             pos_ = input.pos;
-            if (input.kind == Kind::Wheel) {
+            if (input.turned()) {
                 wheel.x += input.wheel.x;
                 wheel.y += input.wheel.y;
                 pointer_placed = true;

@@ -23,9 +23,13 @@
 //   (letters, digits, punctuation, space) and Shift do between them;
 // - a mouse button changes at most once per frame, never in a frame that took keys or text, and
 //   keys and text wait behind it;
-// - the pointer is where the last event taken put it: a click or a turn of the wheel lands where
-//   it was made, and a move made after it waits for the next frame; once it leaves the window
-//   (no button held) the pointer is nowhere.
+// - pointer-only input never makes other input wait: moves and wheel turns with no button, key or
+//   text between them are merged as they come, the turns summed and acting where the last move
+//   put the pointer, so a wheel that spins faster than the frames while the pointer moves piles
+//   nothing up;
+// - a click lands where it was made: a move to another place after it, or after the wheel
+//   turned in the frame, waits for the next frame; once the pointer leaves the window (no button
+//   held) it is nowhere, and turns made before it left act where they were made.
 // A key held down changes nothing from frame to frame and ImGui repeats it as it always does;
 // SDL's repeat events for a key already down are not presses.
 
@@ -52,18 +56,21 @@ private:
     static constexpr int KEY_COUNT = IM_ARRAYSIZE(ImGuiIO::KeysDown);
     static constexpr int BUTTON_COUNT = 3;  // left, right, middle, as the backend reads them
 
-    enum class Kind { KeyDown, KeyUp, Text, Motion, ButtonDown, ButtonUp, Wheel };
+    // Pointer: moves and wheel turns merged, the pointer where the last move put it.
+    enum class Kind { KeyDown, KeyUp, Text, Pointer, ButtonDown, ButtonUp };
     struct Input {
         explicit Input(Kind k) : kind(k) {}
         Kind kind;
         int code = 0;                // KeyDown, KeyUp: the scan code; ButtonDown, ButtonUp: the button
         Uint16 mods = 0;             // KeyDown, KeyUp: Ctrl, Shift, Alt and GUI after the event
         std::vector<ImWchar> chars;  // Text
-        ImVec2 pos;                  // Motion, ButtonDown, ButtonUp, Wheel: where the pointer is
-        ImVec2 wheel;                // Wheel: horizontal and vertical turns
+        ImVec2 pos;                  // Pointer, ButtonDown, ButtonUp: where the pointer is
+        ImVec2 wheel;                // Pointer: the horizontal and vertical turns, summed
+        bool turned() const;
     };
 
     void queue_move(ImVec2 pos);
+    void queue_turn(ImVec2 turns);
 
     std::deque<Input> queue_;
     std::bitset<KEY_COUNT> down_;               // as the frames see the keys

@@ -349,25 +349,142 @@ TEST(InputQueue, AClickComesAfterWhatWasTypedBeforeItAndLandsWhereItWasMade) {
 }
 
 // Two lists side by side; the wheel is turned over the left one and the pointer then moves to the
-// right one before the next frame.
-TEST(InputQueue, AWheelTurnScrollsWhatWasUnderThePointerWhenItWasMade) {
-    float scrolled[2] = {};
-    Events events(hosted([&] {
-        for (int list = 0; list < 2; ++list) {
-            if (list == 1) ImGui::SameLine();
-            ImGui::BeginChild(list == 0 ? "left" : "right", ImVec2(200, 200), true);
-            for (int line = 0; line < 50; ++line) ImGui::TextUnformatted("line");
-            scrolled[list] = ImGui::GetScrollY();
-            ImGui::EndChild();
+// right one, in the same frame or in the next.
+TEST(InputQueue, WheelTurnsScrollWhatIsUnderThePointerInTheFrameTheyActIn) {
+    const ImVec2 left(HOST_ORIGIN.x + 100, HOST_ORIGIN.y + 100);
+    const ImVec2 right(HOST_ORIGIN.x + 320, HOST_ORIGIN.y + 100);
+    const struct {
+        const char* name;
+        bool frame_between;  // a frame between the turns and the move
+        bool left_scrolled, right_scrolled;
+    } cases[] = {
+        {"turns, a frame, then the move: the turns act over the left list", true, true, false},
+        {"turns and the move within one frame: they merge, and act where the pointer ended", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        float scrolled[2] = {};
+        Events events(hosted([&] {
+            for (int list = 0; list < 2; ++list) {
+                if (list == 1) ImGui::SameLine();
+                ImGui::BeginChild(list == 0 ? "left" : "right", ImVec2(200, 200), true);
+                for (int line = 0; line < 50; ++line) ImGui::TextUnformatted("line");
+                scrolled[list] = ImGui::GetScrollY();
+                ImGui::EndChild();
+            }
+        }));
+        events.frames(2);  // the lists know their height
+        events.move(left);
+        events.wheel(-1);
+        events.wheel(-1);
+        if (c.frame_between) events.frame();
+        events.move(right);
+        events.frames(4);
+        EXPECT_EQ(scrolled[0] > 0.0f, c.left_scrolled);
+        EXPECT_EQ(scrolled[1] > 0.0f, c.right_scrolled);
+    }
+}
+
+// A wheel spinning faster than the frames while the pointer moves: each frame takes all the moves
+// and turns that came since the last one, summed, so a click after them is never held back, however
+// many there were. Each case lists, frame by frame, what ImGui saw: the left button, the wheel, and
+// where the pointer was.
+TEST(InputQueue, PointerOnlyInputNeverMakesOtherInputWait) {
+    struct Seen {
+        bool down;
+        float wheel;
+        ImVec2 pos;
+        bool operator==(const Seen& o) const {
+            return down == o.down && wheel == o.wheel && pos.x == o.pos.x && pos.y == o.pos.y;
         }
-    }));
-    events.frames(2);  // the lists know their height
-    events.move(ImVec2(HOST_ORIGIN.x + 100, HOST_ORIGIN.y + 100));
-    events.wheel(-1);
-    events.move(ImVec2(HOST_ORIGIN.x + 320, HOST_ORIGIN.y + 100));
-    events.frames(4);
-    EXPECT_GT(scrolled[0], 0.0f);
-    EXPECT_EQ(scrolled[1], 0.0f);
+    };
+    const ImVec2 here(400, 300), beside(401, 300), there(700, 500), nowhere(-FLT_MAX, -FLT_MAX);
+    // Turns, a 1 px move before each, back and forth, ending `here`.
+    const auto wiggle = [&](Events& e, int turns) {
+        for (int i = turns; i > 0; --i) {
+            e.move(i % 2 == 0 ? beside : here);
+            e.wheel(1);
+        }
+    };
+    const auto frames = [](int count, Seen seen) { return std::vector<Seen>(static_cast<std::size_t>(count), seen); };
+    const auto then = [](std::vector<Seen> a, const std::vector<Seen>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Events&)> events;  // frame() separates the frames' events
+        std::vector<Seen> seen;               // from the first frame on
+    } cases[] = {
+        {"300 turns, a move before each, then a click: all in the first frame, the release in the next",
+         [&](Events& e) {
+             wiggle(e, 300);
+             e.click(here);
+         },
+         {{true, 300, here}, {false, 0, here}, {false, 0, here}}},
+        {"300 turns alone, then a click",
+         [&](Events& e) {
+             e.move(here);
+             for (int i = 0; i < 300; ++i) e.wheel(1);
+             e.click(here);
+         },
+         {{true, 300, here}, {false, 0, here}, {false, 0, here}}},
+        {"20 turns with moves between each two frames for 10 frames, then a click: nothing piles up",
+         [&](Events& e) {
+             for (int f = 0; f < 10; ++f) {
+                 wiggle(e, 20);
+                 e.frame();
+             }
+             e.click(here);
+         },
+         then(frames(10, {false, 20, here}), {{true, 0, here}, {false, 0, here}})},
+        {"a move, a click, then turns: they act where the click was, with the release",
+         [&](Events& e) {
+             e.click(here);
+             for (int i = 0; i < 300; ++i) e.wheel(1);
+         },
+         {{true, 0, here}, {false, 300, here}, {false, 0, here}}},
+        {"a press, then moves and turns elsewhere: the press lands where it was made, they come next",
+         [&](Events& e) {
+             e.move(here);
+             e.button(SDL_MOUSEBUTTONDOWN, here);
+             e.move(there);
+             for (int i = 0; i < 50; ++i) e.wheel(1);
+         },
+         {{true, 0, here}, {true, 50, there}, {true, 0, there}}},
+        {"turns, a key, turns elsewhere: the key parts them, and the later turns wait for a frame",
+         [&](Events& e) {
+             e.move(here);
+             e.wheel(1);
+             e.tap(SDL_SCANCODE_A);
+             e.move(there);
+             e.wheel(1);
+         },
+         {{false, 1, here}, {false, 1, there}, {false, 0, there}}},
+        {"turns, then the pointer leaves the window: they act where they were made",
+         [&](Events& e) {
+             wiggle(e, 30);
+             e.window_event(SDL_WINDOWEVENT_LEAVE);
+         },
+         {{false, 30, here}, {false, 0, nowhere}, {false, 0, nowhere}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> seen;
+        Events events([&] {
+            const ImGuiIO& io = ImGui::GetIO();
+            seen.push_back({io.MouseDown[0], io.MouseWheel, io.MousePos});
+        });
+        c.events(events);
+        events.frames(static_cast<int>(c.seen.size()) - static_cast<int>(seen.size()));
+        ASSERT_EQ(seen.size(), c.seen.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_TRUE(seen[i] == c.seen[i])
+                << "frame " << i + 1 << ": saw down " << seen[i].down << ", wheel " << seen[i].wheel << " at "
+                << seen[i].pos.x << "," << seen[i].pos.y << "; wanted down " << c.seen[i].down << ", wheel "
+                << c.seen[i].wheel << " at " << c.seen[i].pos.x << "," << c.seen[i].pos.y;
+        }
+    }
 }
 
 TEST(InputQueue, APointerThatLeftTheWindowHoversNothing) {
