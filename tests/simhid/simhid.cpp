@@ -100,6 +100,7 @@ struct State {
     std::vector<std::shared_ptr<Device>> devices;
     std::vector<std::unique_ptr<hid_device_>> handles;
     std::set<hid_device_info*> enumerations;
+    bool keep_log = true;  // calls and unexpected calls are kept for the tests to read
     std::vector<Call> log;
     std::vector<std::string> unexpected;
     std::function<void(const Call&)> observer;
@@ -145,12 +146,12 @@ std::shared_ptr<Device> device_at(State& s, const std::string& path) {
 void log_call(State& s, Call call) {
     call.end = Clock::now();
     call.thread = std::this_thread::get_id();
-    s.log.push_back(std::move(call));
-    if (s.observer) s.observer(s.log.back());
+    if (s.observer) s.observer(call);
+    if (s.keep_log) s.log.push_back(std::move(call));
 }
 
 void unexpected(State& s, const std::string& what) {
-    s.unexpected.push_back(what);
+    if (s.keep_log) s.unexpected.push_back(what);
     Call call;
     call.time = Clock::now();
     call.function = what;
@@ -210,6 +211,7 @@ void reset() {
     s.enumerations.clear();
     s.devices.clear();
     s.handles.clear();
+    s.keep_log = true;
     s.log.clear();
     s.unexpected.clear();
     s.observer = nullptr;
@@ -368,6 +370,16 @@ int open_handles() {
     State& s = state();
     Lock lock(s.mutex);
     return static_cast<int>(std::count_if(s.handles.begin(), s.handles.end(), [](auto& h) { return !h->closed; }));
+}
+
+void keep_call_log(bool keep) {
+    State& s = state();
+    Lock lock(s.mutex);
+    s.keep_log = keep;
+    if (!keep) {
+        s.log = {};
+        s.unexpected = {};
+    }
 }
 
 void set_call_observer(std::function<void(const Call&)> observer) {

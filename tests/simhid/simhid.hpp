@@ -110,8 +110,12 @@ std::vector<std::string> unexpected_calls();
 int outstanding_enumerations();
 // Handles opened and not yet closed.
 int open_handles();
-// Called (under the lock) after every logged call.
+// Called (under the lock) after every call, whether the log keeps it or not.
 void set_call_observer(std::function<void(const Call&)> observer);
+// Whether calls are kept for calls(), calls_to(), writes_to() and unexpected_calls(): on at the
+// start and after reset(). Off, what was kept is dropped and nothing more is, so a program that
+// runs for hours with a streaming device does not grow; the call observer still sees every call.
+void keep_call_log(bool keep);
 
 // Applies a scenario text (format in README.md): devices, replies, input, unplugging, refused
 // opens. Returns the first bad line's description, or nothing when all of it was applied.

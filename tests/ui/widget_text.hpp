@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "config/records.hpp"
 #include "widgets/widget_support.hpp"
@@ -124,39 +126,89 @@ inline void expect_frame(const ImDrawList& list, const ImRect& rect, const State
     }
 }
 
+// The triangles of `list` in the order they are painted: the commands in order, each one's index
+// range [IdxOffset, IdxOffset + ElemCount) in turn, every index counted from the command's vertex
+// offset; empty commands and callbacks paint nothing. Fails when the index ranges do not follow
+// one another from the start of the index buffer to its end, or an index lies past the vertices.
+using PaintedTriangle = std::array<const ImDrawVert*, 3>;
+inline void painted_triangles(const ImDrawList& list, std::vector<PaintedTriangle>& out) {
+    out.clear();
+    unsigned next = 0;  // where the next command's range must start
+    for (int c = 0; c < list.CmdBuffer.Size; ++c) {
+        const ImDrawCmd& cmd = list.CmdBuffer[c];
+        if (cmd.ElemCount == 0 || cmd.UserCallback != nullptr) continue;
+        ASSERT_EQ(cmd.IdxOffset, next) << "command " << c << " does not start where the one before it ended";
+        ASSERT_EQ(cmd.ElemCount % 3, 0u) << "command " << c;
+        next = cmd.IdxOffset + cmd.ElemCount;
+        ASSERT_LE(next, static_cast<unsigned>(list.IdxBuffer.Size)) << "command " << c << " ends past the indices";
+        for (unsigned i = cmd.IdxOffset; i < next; i += 3) {
+            PaintedTriangle triangle{};
+            for (unsigned k = 0; k < 3; ++k) {
+                const unsigned vertex = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(i + k)];
+                ASSERT_LT(vertex, static_cast<unsigned>(list.VtxBuffer.Size))
+                    << "command " << c << ", index " << i + k << " points past the vertices";
+                triangle[k] = &list.VtxBuffer[static_cast<int>(vertex)];
+            }
+            out.push_back(triangle);
+        }
+    }
+    ASSERT_EQ(next, static_cast<unsigned>(list.IdxBuffer.Size)) << "indices no command paints";
+}
+
 // An open pop-up list (or dialog) has the window fill and the 1 px window stroke, and the pop-up
-// shadow (offset 6, 10; blur 8; black at alpha 96 / 25) painted beneath everything else it holds.
+// shadow (offset 6, 10; blur 8; black at alpha 96 / 25) painted beneath everything else it holds:
+// its triangles are the first the list's commands paint, and all of them come before any triangle
+// of the fill or the stroke.
 inline void expect_popup_frame(const ImGuiWindow& window, Theme theme) {
     const bool dark = theme == Theme::Dark;
     const ImU32 fill = dark ? IM_COL32(0x12, 0x14, 0x19, 255) : IM_COL32(0xF5, 0xF5, 0xF5, 255);
     const ImU32 stroke = dark ? IM_COL32(0x3C, 0x3C, 0x3C, 255) : IM_COL32(0xBE, 0xBE, 0xBE, 255);
     const ImRect rect(window.Pos, ImVec2(window.Pos.x + window.Size.x, window.Pos.y + window.Size.y));
     const ImDrawList& list = *window.DrawList;
-    ASSERT_GT(list.VtxBuffer.Size, 0);
-    // The shadow: the first shapes of the list, black, each layer a share of the shadow's alpha.
-    const ImDrawVert& first = list.VtxBuffer[0];
-    EXPECT_EQ(first.col & ~IM_COL32_A_MASK, 0u) << "black";
+    std::vector<PaintedTriangle> triangles;
+    ASSERT_NO_FATAL_FAILURE(painted_triangles(list, triangles));
+    ASSERT_FALSE(triangles.empty());
+
+    // The shadow's triangles are black shapes (not text) short of opaque, each layer a share of
+    // the shadow's alpha; the fill's and the stroke's have a vertex of exactly that colour.
+    const auto shadow_vertex = [](const ImDrawVert* v) {
+        return (v->col & ~IM_COL32_A_MASK) == 0 && (v->col >> IM_COL32_A_SHIFT) < 255 && !samples_glyph(*v);
+    };
+    const auto of_shadow = [&](const PaintedTriangle& t) { return std::all_of(t.begin(), t.end(), shadow_vertex); };
+    const auto has_color = [](const PaintedTriangle& t, ImU32 color) {
+        return std::any_of(t.begin(), t.end(), [&](const ImDrawVert* v) { return v->col == color; });
+    };
     ImRect shadow(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
     unsigned layer_alpha = 0;
-    int i = 0;
-    for (; i < list.VtxBuffer.Size && (list.VtxBuffer[i].col & ~IM_COL32_A_MASK) == 0; ++i) {
-        const ImDrawVert& v = list.VtxBuffer[i];
-        const unsigned alpha = v.col >> IM_COL32_A_SHIFT;
-        if (alpha == 0) continue;
-        shadow.Add(v.pos);
-        layer_alpha = std::max(layer_alpha, alpha);
+    std::size_t last_shadow = 0;
+    std::size_t first_fill = triangles.size();
+    std::size_t first_stroke = triangles.size();
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const PaintedTriangle& t = triangles[i];
+        if (of_shadow(t)) {
+            last_shadow = i;
+            for (const ImDrawVert* v : t) {
+                const unsigned alpha = v->col >> IM_COL32_A_SHIFT;
+                if (alpha == 0) continue;
+                shadow.Add(v->pos);
+                layer_alpha = std::max(layer_alpha, alpha);
+            }
+        }
+        if (has_color(t, fill)) first_fill = std::min(first_fill, i);
+        if (has_color(t, stroke)) first_stroke = std::min(first_stroke, i);
     }
-    ASSERT_FALSE(shadow.IsInverted()) << "no shadow beneath";
+    ASSERT_FALSE(shadow.IsInverted()) << "no shadow";
+    EXPECT_TRUE(of_shadow(triangles.front())) << "the first triangle painted is not the shadow's";
     EXPECT_NEAR(static_cast<double>(layer_alpha) * 8.0, dark ? 96.0 : 25.0, 4.0) << "eight layers of the alpha";
     EXPECT_NEAR(shadow.Max.x, rect.Max.x + 6.0f, 4.5f);
     EXPECT_NEAR(shadow.Max.y, rect.Max.y + 10.0f, 4.5f);
     EXPECT_GT(shadow.Min.x, rect.Min.x) << "offset to the right";
     EXPECT_GT(shadow.Min.y, rect.Min.y) << "and down";
-    // Then the fill and the stroke.
-    bool filled = false;
-    for (; i < list.VtxBuffer.Size; ++i) filled = filled || list.VtxBuffer[i].col == fill;
-    EXPECT_TRUE(filled) << "window fill";
-    EXPECT_FALSE(color_bounds(list, stroke, rect, true).IsInverted()) << "window stroke";
+    ASSERT_LT(first_fill, triangles.size()) << "the window fill is not painted";
+    ASSERT_LT(first_stroke, triangles.size()) << "the window stroke is not painted";
+    EXPECT_LT(last_shadow, first_fill) << "shadow triangle " << last_shadow << " is painted over the fill";
+    EXPECT_LT(last_shadow, first_stroke) << "shadow triangle " << last_shadow << " is painted over the stroke";
+    EXPECT_FALSE(color_bounds(list, stroke, rect, true).IsInverted()) << "window stroke along the edge";
 }
 
 // The colour at the disabled alpha (one half).

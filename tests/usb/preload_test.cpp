@@ -84,10 +84,11 @@ std::string read_all(const std::filesystem::path& path) {
     return s.str();
 }
 
-// Runs the probe program with the simulated hidapi preloaded and the environment assignments
-// `env`; its exit status (as pclose gives it) and everything it printed.
-std::pair<int, std::string> run_probe(const std::string& env) {
-    const std::string command = env + " LD_PRELOAD=" SIMHID_PRELOAD_LIBRARY " " SIMHID_PRELOAD_PROBE " 2>&1";
+// Runs the probe program with the simulated hidapi preloaded, the environment assignments `env`
+// and the arguments `args`; its exit status (as pclose gives it) and everything it printed.
+std::pair<int, std::string> run_probe(const std::string& env, const std::string& args = "") {
+    const std::string command =
+        env + " LD_PRELOAD=" SIMHID_PRELOAD_LIBRARY " " SIMHID_PRELOAD_PROBE " " + args + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "popen failed"};
     std::string output;
@@ -123,6 +124,26 @@ TEST(Preload, ReplacesTheSystemHidapiAndLogsWrites) {
     for (int i = 2; i < 64; ++i) bytes += " 00";
     EXPECT_NE(written.find(" write /dev/hidraw-p 64" + bytes + "\n"), std::string::npos) << written;
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+}
+
+// The real program runs for hours reading a device that streams its input: the library keeps
+// nothing per call, so the heap stays as it was however many reports are read.
+TEST(Preload, KeepsNothingPerCall) {
+    TempDir dir;
+    const auto scenario = dir.path() / "scenario.txt";
+    write_file(scenario,
+               "device /dev/hidraw-p 5487 5401\n"
+               "stream /dev/hidraw-p 0 01 0010 0020 0030 0040 0050 0060 pad 15\n");
+    const auto [status, output] = run_probe("QUARVEN_SIMHID_SCENARIO=" + scenario.string() +
+                                                " QUARVEN_SIMHID_WRITE_LOG=" + (dir.path() / "writes.log").string(),
+                                            "reads 20000");
+    ASSERT_EQ(status, 0) << output;
+    long reports = 0;
+    long long grown = 0;
+    ASSERT_EQ(std::sscanf(output.c_str(), "read %ld grew %lld", &reports, &grown), 2) << output;
+    EXPECT_EQ(reports, 20000);
+    // A kept call takes over a hundred bytes: 20000 of them would be megabytes.
+    EXPECT_LT(grown, 64 * 1024) << "bytes the heap grew over 20000 reads";
 }
 
 TEST(Preload, ABrokenScenarioStopsTheProgram) {

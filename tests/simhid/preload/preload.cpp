@@ -4,7 +4,9 @@
 //     LD_PRELOAD=libsimhid_preload.so ./drovanix-quarven
 //
 // At load time it applies the scenario file (see README.md) and from then on appends one line
-// per written report, and one per call the program must not make, to the log file.
+// per written report, and one per call the program must not make, to the log file. Nothing reads
+// the calls back in the program, so none is kept in memory: the program may run for hours with a
+// device streaming its input.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,6 +48,7 @@ void log_call(const simhid::Call& call) {
 
 __attribute__((constructor)) void load_scenario() {
     g_loaded = simhid::Clock::now();
+    simhid::keep_call_log(false);
     if (const char* log = std::getenv("QUARVEN_SIMHID_WRITE_LOG"); log && *log) {
         // Never on a standard stream's number: a program started with one of them closed would
         // write its own lines into the log.
