@@ -61,12 +61,8 @@ take_screenshot() {
     shift 2
   done
   # Park the pointer where no widget is, in the side menu below its entries, so that the shot
-  # shows every widget at rest. The program does not follow a warped pointer (it would still
-  # see it on the last widget clicked), only relative motion: warp beside the spot, then move
-  # onto it.
-  xdotool mousemove --window "$window" 60 700
-  sleep 0.1
-  xdotool mousemove_relative -- 5 0
+  # shows every widget at rest.
+  xdotool mousemove --window "$window" 65 700
   sleep "$settle"
   import -window "$window" "$out"
   kill -9 "$pid" 2>/dev/null || true

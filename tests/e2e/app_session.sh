@@ -124,7 +124,8 @@ report() {
 # rgb X Y: "r,g,b" of one pixel of the window.
 rgb() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | sed -n 's/^0,0: *(\([0-9,]*\)).*/\1/p'; }
 
-# move X Y: the pointer to window coordinates.
+# move X Y: the pointer to window coordinates. A warp: the program follows it as it follows any
+# other pointer motion, the button held or not.
 move() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.15; }
 
 # click X Y [PARK_X PARK_Y]: a left click at X Y; with PARK_X PARK_Y the pointer then moves

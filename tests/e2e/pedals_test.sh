@@ -21,10 +21,6 @@ start_e2e_session xdotool
 pedal_set_scenario 0080 0000 0000 0000 0000 0000
 run_with_simhid
 
-# Moves with the button held must be relative: SDL follows the pointer during a press only
-# through the X input events that relative (XTest) motion produces.
-nudge() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.15; }
-
 # The pedal set is asked for its configuration.
 wait_writes 1 || fail "the pedal set was never asked for its configuration"
 
@@ -59,7 +55,7 @@ sleep 0.5
 # Drag the throttle's lower dead-zone handle (at 7 %) past the track's left end: bottom 0 %.
 move 1008 467
 xdotool mousedown 1; sleep 0.15
-for _ in 1 2 3 4 5; do nudge -10 0; done
+for x in 998 988 978 968 958; do move "$x" 467; done
 xdotool mouseup 1; sleep 0.3
 move 1370 5
 import -window "$window" "$out/pedals_edited.png" 2>/dev/null || true

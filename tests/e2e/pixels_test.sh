@@ -89,13 +89,10 @@ darker() {
   local a=$((16#${seen:1:2} + 16#${seen:3:2} + 16#${seen:5:2})) b=$((16#${4:1:2} + 16#${4:3:2} + 16#${4:5:2}))
   [ "$a" -lt "$b" ] || expect "$1" "$seen" "darker than $4"
 }
-# hover X Y: the pointer over window coordinates X Y, as the program sees it (it follows relative
-# moves only).
+# hover X Y: the pointer over window coordinates X Y, and time for a frame to show it hovered.
 hover() {
-  xdotool mousemove --window "$window" "$1" "$2" mousemove_relative 1 0
-  sleep 0.05
-  xdotool mousemove_relative -- -1 0
-  sleep 0.3
+  move "$1" "$2"
+  sleep 0.2
 }
 
 run_theme() {
